@@ -1,0 +1,99 @@
+#ifndef TESTKIT_H
+#define TESTKIT_H
+
+#include <QDateTime>
+#include <QMap>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVector>
+#include <functional>
+
+namespace testkit {
+
+// Runs a test in a fresh program directory: config.ini and log/ land there,
+// and the working directory (rt_temp.bmp, help directories) is the same one.
+class ProgramDir
+{
+public:
+    ProgramDir();
+    ~ProgramDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    // Writes config.ini with the given top-level keys before a window reads it.
+    void write_config(const QMap<QString, QString> &keys) const;
+private:
+    QTemporaryDir m_dir;
+    QString m_old_cwd;
+};
+
+// A fixed "now" for as long as it lives.
+class FixedClock
+{
+public:
+    explicit FixedClock(const QDateTime &t);
+    ~FixedClock();
+    void set(const QDateTime &t);
+};
+
+// Counts the sounds the program asks to play (there is no audio device).
+class SoundCounter
+{
+public:
+    SoundCounter();
+    ~SoundCounter();
+    int count(const QString &resource) const;
+    int total() const;
+    QStringList played() const;
+    void clear();
+private:
+    struct State;
+    State *m_state;
+};
+
+struct BoxRecord
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Watches for message boxes, records them and closes them (the first
+// button, or done(0) when none is shown). Boxes run modally in the code
+// under test, so this polls from the event loop they spin.
+class BoxWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BoxWatcher(bool auto_close = true, QObject *parent = nullptr);
+    // Waits until at least n boxes were seen in all; false on time-out.
+    bool wait_for(int n = 1, int timeout_ms = 5000);
+    QVector<BoxRecord> boxes() const { return m_boxes; }
+    BoxRecord last() const { return m_boxes.isEmpty() ? BoxRecord() : m_boxes.last(); }
+    int count() const { return m_boxes.size(); }
+    void clear() { m_boxes.clear(); }
+    void set_auto_close(bool on) { m_auto_close = on; }
+    // Called for each new box before it is closed (to inspect it, or to
+    // press a particular button; return true when the callback closed it).
+    void set_handler(std::function<bool(QMessageBox *)> h) { m_handler = std::move(h); }
+private:
+    void poll();
+    QTimer m_timer;
+    bool m_auto_close;
+    QVector<BoxRecord> m_boxes;
+    QList<QMessageBox *> m_seen;
+    std::function<bool(QMessageBox *)> m_handler;
+};
+
+// Processes events until pred() holds or the time runs out.
+bool wait_until(const std::function<bool()> &pred, int timeout_ms = 5000);
+
+QString source_dir();   // the checkout, for fixtures
+QString binary_dir();   // the build tree
+
+}
+
+#endif
