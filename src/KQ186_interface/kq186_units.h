@@ -1,0 +1,58 @@
+#ifndef KQ186_UNITS_H
+#define KQ186_UNITS_H
+
+#include <QQueue>
+#include <QString>
+#include <QVector>
+
+// The KQ186's pressure units and answer words. The instrument measures in
+// pascal; the index of a unit is the code it sends and receives for it and
+// the row of the tables below.
+namespace kq186 {
+
+constexpr int unit_count = 14;
+
+struct Unit
+{
+    const char *name;   // as the tables, workbooks and gauge show it
+    float factor;       // from Pa, in single precision; 0: the value itself
+    int decimals;
+};
+
+// Null for an index outside 0 to 13.
+const Unit *unit(int index);
+// The name a table shows for an index; an unknown index shows its reading
+// in pascal, so it is labelled "Pa".
+QString unit_name(int index);
+// Decimals of an index (0 for an unknown one).
+int unit_decimals(int index);
+// `pa` in unit `index`, one single-precision multiplication, cut to its
+// decimals. An unknown index gives the pascal value, cut to an integer.
+float convert(int index, float pa);
+
+struct RealTime
+{
+    quint32 time = 0;   // seconds since 1970
+    float pa = 0;
+    int unit = 0;       // signed, as the instrument sends it
+};
+
+struct Stored
+{
+    quint32 time = 0;
+    float pa = 0;
+};
+
+// False for an answer of fewer than five words; words after the fifth are
+// not read.
+bool decode_realtime(const QQueue<quint16> &words, RealTime *out);
+// Whole records of four words; a trailing incomplete record is dropped
+// (and logged).
+QVector<Stored> decode_stored(const QQueue<quint16> &words);
+
+}
+
+// x cut toward zero to 1 to 4 decimals; any other count cuts to an integer.
+float truncate_decimals(int decimals, float x);
+
+#endif
