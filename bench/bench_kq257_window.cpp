@@ -1,6 +1,16 @@
-// 24 hours of KQ257 readings at one a second through the real window:
-// decoding, table, graph, statistics and gauges; then the full table to
+// KQ257 readings through the real window: decoding, table, graph,
+// statistics and gauges.
+//
+// First at one reading a second through the event loop, as the program
+// polls: the CPU time a reading costs (the main thread's and the whole
+// process's, above the same stretch without readings), paints and layouts
+// included. Then 24 hours (or the count given) as fast as they come, with
+// one event-loop pass after each: the CPU time of a reading at the start
+// and at the end of the run (and the wall time), and the full table to
 // xlsx. Prints figures only.
+//
+//   bench_kq257_window [READINGS]          default 86400 (a week: 604800)
+//   BENCH_PACED_SECONDS=20                 length of the one-a-second stretch
 #include "KQ257_interface/kq257_interface.h"
 
 #include "frame/model_frame.h"
@@ -12,9 +22,77 @@
 #include <QFileInfo>
 #include <QTableWidget>
 
+#include <QTimer>
+#include <QEvent>
+
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
+
+static qint64 cpu_ns(clockid_t clock)
+{
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// One reading's answer, as the instrument sends it.
+static QQueue<quint16> answer(quint32 time, int i)
+{
+    const double c = 23.5 + 1.2 * std::sin(i / 400.0);
+    const double h = 45.0 + 4.0 * std::cos(i / 550.0);
+    QQueue<quint16> q;
+    q << quint16(time & 0xFFFF) << quint16(time >> 16) << quint16(qint16(std::lround(c * 100)))
+      << quint16(std::lround(h * 100));
+    return q;
+}
+
+struct Cpu
+{
+    qint64 thread_ns = 0, process_ns = 0;
+    int paints = 0, layouts = 0;   // widgets painted, layouts run (events)
+};
+
+// Counts the paint and layout events the application delivers.
+class EventCount : public QObject
+{
+public:
+    int paints = 0, layouts = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        else if (e->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return false;
+    }
+};
+
+// Runs the event loop for `seconds`, handing the window a reading at every
+// whole second when `readings`; the CPU time spent meanwhile.
+static Cpu run_for(KQ257_INTERFACE &w, int seconds, bool readings, quint32 *time)
+{
+    QEventLoop loop;
+    QTimer tick;
+    int left = seconds;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (readings) {
+            w.get_rt_data(answer(*time, int(*time % 100000)));
+            ++*time;
+        }
+        if (--left == 0)
+            loop.quit();
+    });
+    EventCount count;
+    qApp->installEventFilter(&count);
+    const Cpu before{cpu_ns(CLOCK_THREAD_CPUTIME_ID), cpu_ns(CLOCK_PROCESS_CPUTIME_ID)};
+    tick.start(1000);
+    loop.exec();
+    qApp->removeEventFilter(&count);
+    return {cpu_ns(CLOCK_THREAD_CPUTIME_ID) - before.thread_ns, cpu_ns(CLOCK_PROCESS_CPUTIME_ID) - before.process_ns,
+            count.paints, count.layouts};
+}
 
 static long peak_rss_mb()
 {
@@ -38,23 +116,33 @@ int main(int argc, char *argv[])
     w.show();
     QCoreApplication::processEvents();
 
+    // One a second, after a few to settle; against as long without readings.
+    const int paced = std::max(5, qEnvironmentVariableIntValue("BENCH_PACED_SECONDS") ?: 20);
+    quint32 paced_time = 1600000000;
+    run_for(w, 3, true, &paced_time);
+    const Cpu idle = run_for(w, paced, false, &paced_time);
+    const Cpu busy = run_for(w, paced, true, &paced_time);
+    w.frame_part()->clear_all_data();
+    QCoreApplication::processEvents();
+
     const quint32 t0 = 1700000000;
     QElapsedTimer clock;
-    qint64 first_ns = 0, last_ns = 0;
+    qint64 first_ns = 0, last_ns = 0, first_cpu = 0, last_cpu = 0;
     for (int i = 0; i < total; ++i) {
-        const double c = 23.5 + 1.2 * std::sin(i / 400.0);
-        const double h = 45.0 + 4.0 * std::cos(i / 550.0);
-        QQueue<quint16> q;
-        q << quint16((t0 + i) & 0xFFFF) << quint16((t0 + i) >> 16)
-          << quint16(qint16(std::lround(c * 100))) << quint16(std::lround(h * 100));
+        const QQueue<quint16> q = answer(t0 + quint32(i), i);
         clock.start();
+        const qint64 cpu0 = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
         w.get_rt_data(q);
         QCoreApplication::processEvents();   // paints, as the event loop would between readings
+        const qint64 cpu = cpu_ns(CLOCK_THREAD_CPUTIME_ID) - cpu0;
         const qint64 ns = clock.nsecsElapsed();
-        if (i < 1000)
+        if (i < 1000) {
             first_ns += ns;
-        else if (i >= total - 1000)
+            first_cpu += cpu;
+        } else if (i >= total - 1000) {
             last_ns += ns;
+            last_cpu += cpu;
+        }
     }
     const long rss_after = peak_rss_mb();
 
@@ -63,10 +151,17 @@ int main(int argc, char *argv[])
     w.SAVE_table_Slot();
     const double export_s = clock.nsecsElapsed() / 1e9;
 
+    std::printf("one a second, %d s: a reading costs %.2f ms CPU (main thread), %.2f ms (process); "
+                "idle %.2f ms a second\n", paced, (busy.thread_ns - idle.thread_ns) / 1e6 / paced,
+                (busy.process_ns - idle.process_ns) / 1e6 / paced, idle.process_ns / 1e6 / paced);
+    std::printf("one a second: events a second   %.1f paints, %.1f layouts (idle: %.1f, %.1f)\n",
+                double(busy.paints) / paced, double(busy.layouts) / paced, double(idle.paints) / paced,
+                double(idle.layouts) / paced);
     std::printf("readings                   %d\n", total);
-    std::printf("first 1000: per reading    %.1f us\n", first_ns / 1000.0 / 1000.0);
-    std::printf("last 1000:  per reading    %.1f us\n", last_ns / 1000.0 / 1000.0);
-    std::printf("last / first               %.2f\n", double(last_ns) / double(first_ns));
+    std::printf("first 1000: per reading    %.1f us CPU, %.1f us wall\n", first_cpu / 1e6, first_ns / 1e6);
+    std::printf("last 1000:  per reading    %.1f us CPU, %.1f us wall\n", last_cpu / 1e6, last_ns / 1e6);
+    std::printf("last / first               %.2f by CPU, %.2f by wall\n", double(last_cpu) / double(first_cpu),
+                double(last_ns) / double(first_ns));
     std::printf("peak memory                %ld MB (%ld MB before the window)\n", rss_after, rss_before);
     std::printf("table rows                 %d\n", w.findChild<QTableWidget *>("RT_table_data")->rowCount());
     std::printf("xlsx export                %.2f s, %lld bytes\n", export_s,
