@@ -4,6 +4,7 @@
 #include "common/settings_step.h"
 #include "common/waiting_box.h"
 #include "frame/cell_delegate.h"
+#include "frame/kept_background.h"
 #include "frame/quiet_updates.h"
 
 #include <QApplication>
@@ -84,6 +85,8 @@ ModelFrame::ModelFrame(QMainWindow *window, const Config &config, const Hooks &h
     // laid out once, not at every paint.
     CellDelegate::install(RT_table_data);
     CellDelegate::install(read_table_data);
+    // Its picture lies behind the transparent tables, which repaint every reading.
+    keep_background(form_child<QWidget>(window, "Table_frame"));
 
     // The real-time table takes the room its empty form is laid out with.
     // Sized to its contents it would lay the whole window out again at every
