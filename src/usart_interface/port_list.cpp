@@ -22,7 +22,8 @@ struct Kept
 {
     port_list::System system = port_list::default_system();
     bool valid = false;
-    std::string entries;
+    std::string entries;   // each directory's sorted
+    std::string as_read;   // the same as the directories gave them
     QStringList names;
 };
 QMutex g_system_mutex;
@@ -33,31 +34,48 @@ Kept &kept()
     return k;
 }
 
-// The entry names of each watched directory, sorted; empty when none of
-// them can be read, and then nothing tells a change.
+// The entry names of each watched directory in the order read, each name
+// and each directory ended by a NUL (an unreadable one holds no names; a
+// readable one holds at least "." and ".."); empty when no directory can be
+// read, and then nothing tells a change. An unchanged directory reads in the
+// same order, so sorting (most of a refresh's cost) is needed only when the
+// order read differs from the last.
 std::string watched_entries(const QStringList &dirs)
 {
     std::string all;
     bool any = false;
-    std::vector<std::string> names;
     for (const QString &dir : dirs) {
-        const QByteArray path = QFile::encodeName(dir);
-        all.append(path.constData()).append(1, '\0');
-        DIR *d = opendir(path.constData());
-        if (!d) {
-            all.append("-", 1).append(1, '\0');
-            continue;
+        if (DIR *d = opendir(QFile::encodeName(dir).constData())) {
+            any = true;
+            while (const dirent *e = readdir(d))
+                all.append(e->d_name).append(1, '\0');
+            closedir(d);
         }
-        any = true;
-        names.clear();
-        while (const dirent *e = readdir(d))
-            names.emplace_back(e->d_name);
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        for (const std::string &name : names)
-            all.append(name).append(1, '\0');
+        all.append(1, '\0');
     }
     return any ? all : std::string();
+}
+
+// The same entries with each directory's names sorted.
+std::string sorted_entries(const std::string &as_read)
+{
+    std::string all;
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < as_read.size()) {
+        const size_t end = as_read.find('\0', at);
+        if (end == at) {   // a directory ends
+            std::sort(names.begin(), names.end());
+            for (const std::string &name : names)
+                all.append(name).append(1, '\0');
+            all.append(1, '\0');
+            names.clear();
+        } else {
+            names.emplace_back(as_read, at, end - at);
+        }
+        at = end + 1;
+    }
+    return all;
 }
 
 }
@@ -77,7 +95,11 @@ QStringList available()
     Kept &k = kept();
     // Read before enumerating: a device that comes meanwhile changes the
     // entries again, and the next call enumerates anew.
-    std::string entries = watched_entries(k.system.watched);
+    std::string as_read = watched_entries(k.system.watched);
+    if (k.valid && !as_read.empty() && as_read == k.as_read)
+        return k.names;
+    std::string entries = sorted_entries(as_read);
+    k.as_read = std::move(as_read);
     if (k.valid && !entries.empty() && entries == k.entries)
         return k.names;
     k.names = k.system.enumerate ? k.system.enumerate() : QStringList();
@@ -109,6 +131,7 @@ void set_system(System system)
     k.system = std::move(system);
     k.valid = false;
     k.entries.clear();
+    k.as_read.clear();
     k.names.clear();
 }
 

@@ -103,32 +103,37 @@ private slots:
         dialog->hide();
     }
 
-    // With the link dialog shown, a device plugged in or pulled out shows
-    // in the port list within the link's one-second refresh.
+    // With the link dialog shown, a device plugged in, pulled out, or
+    // pulled out as another comes (as many entries as before) shows in the
+    // port list within the link's one-second refresh.
     void dialog_follows_devices_data()
     {
-        QTest::addColumn<bool>("plug");
+        QTest::addColumn<QString>("change");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("plugged in") << true << QStringList{"ttyS0", "ttyUSB0"};
-        QTest::newRow("pulled out") << false << QStringList();
+        QTest::newRow("plugged in") << "plug" << QStringList{"ttyS0", "ttyUSB0"};
+        QTest::newRow("pulled out") << "unplug" << QStringList();
+        QTest::newRow("replaced") << "replace" << QStringList{"ttyACM0", "ttyS0"};
     }
     void dialog_follows_devices()
     {
-        QFETCH(bool, plug);
+        QFETCH(QString, change);
         QFETCH(QStringList, after);
         FakeSystem system;
         system.plug("ttyS0", "ttyS0");
-        if (!plug)
+        if (change != "plug")
             system.plug("ttyUSB0", "ttyUSB0");
         Setting dialog(nullptr);
         dialog.show();
         QTest::qWait(1100);
         const int settled = system.enumerations();
-        if (plug) {
+        if (change == "plug") {
             system.plug("ttyUSB0", "ttyUSB0");
-        } else {
+        } else if (change == "unplug") {
             system.unplug("ttyUSB0");
             system.unplug("ttyS0");
+        } else {
+            system.unplug("ttyUSB0");
+            system.plug("ttyACM0", "ttyACM0");
         }
         QVERIFY(testkit::wait_until([&] { return listed_on_press(&dialog) == after; }, 2500));
         // Asked again for the change, not on every refresh.
