@@ -5,6 +5,7 @@
 #include "common/waiting_box.h"
 #include "frame/cell_delegate.h"
 #include "frame/quiet_updates.h"
+#include "frame/steady_scroll_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,6 +85,9 @@ ModelFrame::ModelFrame(QMainWindow *window, const Config &config, const Hooks &h
     // laid out once, not at every paint.
     CellDelegate::install(RT_table_data);
     CellDelegate::install(read_table_data);
+    // Each row moves the tables' scroll bars; once long they look the same.
+    SteadyScrollBar::install(RT_table_data);
+    SteadyScrollBar::install(read_table_data);
 
     // The real-time table takes the room its empty form is laid out with.
     // Sized to its contents it would lay the whole window out again at every
