@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+
 namespace frame {
 
 bool SteadyScrollBar::Look::operator==(const Look &o) const
