@@ -6,6 +6,7 @@
 #include "frame/cell_delegate.h"
 #include "frame/kept_background.h"
 #include "frame/quiet_updates.h"
+#include "frame/steady_scroll_bar.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -85,6 +86,9 @@ ModelFrame::ModelFrame(QMainWindow *window, const Config &config, const Hooks &h
     // laid out once, not at every paint.
     CellDelegate::install(RT_table_data);
     CellDelegate::install(read_table_data);
+    // Each row moves the tables' scroll bars; once long they look the same.
+    SteadyScrollBar::install(RT_table_data);
+    SteadyScrollBar::install(read_table_data);
     // Its picture lies behind the transparent tables, which repaint every reading.
     keep_background(form_child<QWidget>(window, "Table_frame"));
 

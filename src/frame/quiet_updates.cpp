@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -19,6 +20,7 @@ const char k_free_min[] = "frame_free_min";
 const char k_free_max[] = "frame_free_max";
 const char k_holder[] = "frame_label_holder";
 const char k_plot_painter[] = "frame_plot_painter";
+const char k_measure[] = "frame_label_measure";
 
 bool held(const QLabel *label)
 {
@@ -162,9 +164,137 @@ private:
     }
 };
 
-bool fits(const QLabel *label)
+// The label's size hint, remembered with the text it was measured for. A
+// reading mostly changes digits only (the clock, a statistic of as many
+// places): where every digit is as wide as any other, such a text takes the
+// same room, and a full layout of it is not needed to know that. Kerning
+// might still set a digit closer to its neighbour, so the new text's advance
+// is taken (one shaping, not the label's three layouts) and must be the
+// remembered one; the layout adds a last glyph's overhang to the width, so
+// no digit may have one.
+class LabelMeasure : public QObject
 {
-    const QSize need = label->sizeHint();
+public:
+    explicit LabelMeasure(QLabel *label) : QObject(label) { setObjectName(QLatin1String(k_measure)); }
+
+    static LabelMeasure *of(QLabel *label)
+    {
+        if (QObject *m = label->findChild<QObject *>(QLatin1String(k_measure), Qt::FindDirectChildrenOnly))
+            return static_cast<LabelMeasure *>(m);
+        return new LabelMeasure(label);
+    }
+
+    QSize size_hint(const QLabel *label)
+    {
+        const QString text = label->text();
+        const Setting now = setting(label);
+        if (m_valid && now == m_setting && digits_differ_only(now, m_text, text)) {
+            const QFontMetricsF fm(now.font, label);
+            if (even_digits(fm) && fm.horizontalAdvance(text) == m_advance) {
+                m_text = text;
+                return m_hint;
+            }
+        }
+        if (!(now.font == m_setting.font))
+            m_even = -1;
+        m_hint = label->sizeHint();
+        m_text = text;
+        m_setting = now;
+        m_valid = plain(now, text);
+        if (m_valid)
+            m_advance = QFontMetricsF(now.font, label).horizontalAdvance(text);
+        return m_hint;
+    }
+
+private:
+    // Whatever else of the label its size hint depends on.
+    struct Setting
+    {
+        QFont font;
+        QSize frame;
+        int margin = 0;
+        int indent = 0;
+        int alignment = 0;
+        int format = 0;
+        int interaction = 0;
+        bool wrap = false;
+        bool operator==(const Setting &o) const
+        {
+            return font == o.font && frame == o.frame && margin == o.margin && indent == o.indent
+                && alignment == o.alignment && format == o.format && interaction == o.interaction && wrap == o.wrap;
+        }
+    };
+
+    static Setting setting(const QLabel *label)
+    {
+        Setting s;
+        s.font = label->font();
+        s.frame = label->size() - label->contentsRect().size();
+        s.margin = label->margin();
+        s.indent = label->indent();
+        s.alignment = int(label->alignment());
+        s.format = int(label->textFormat());
+        s.interaction = int(label->textInteractionFlags());
+        s.wrap = label->wordWrap();
+        return s;
+    }
+
+    static bool rich(const Setting &s, const QString &text)
+    {
+        return s.format == Qt::RichText || s.format == Qt::MarkdownText
+            || (s.format == Qt::AutoText && Qt::mightBeRichText(text));
+    }
+
+    // One line of plain text laid out as given: no rich text, no mnemonic,
+    // no tab or line break, not wrapped, not laid out as a selectable document.
+    static bool plain(const Setting &s, const QString &text)
+    {
+        if (s.wrap || rich(s, text)
+            || (s.interaction & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+            return false;
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c == QLatin1Char('&'))
+                return false;
+        return true;
+    }
+
+    static bool is_digit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+    // As long as the measured (plain) text and differing from it in digits
+    // only. A digit can make a text rich ("<h1>"), so that is asked again.
+    static bool digits_differ_only(const Setting &s, const QString &was, const QString &now)
+    {
+        if (was.size() != now.size() || rich(s, now))
+            return false;
+        for (int i = 0; i < was.size(); ++i)
+            if (was.at(i) != now.at(i) && !(is_digit(was.at(i)) && is_digit(now.at(i))))
+                return false;
+        return true;
+    }
+
+    bool even_digits(const QFontMetricsF &fm)
+    {
+        if (m_even < 0) {
+            m_even = 1;
+            const qreal zero = fm.horizontalAdvance(QLatin1Char('0'));
+            for (char c = '0'; c <= '9'; ++c)
+                if (fm.horizontalAdvance(QLatin1Char(c)) != zero || fm.rightBearing(QLatin1Char(c)) < 0)
+                    m_even = 0;
+        }
+        return m_even == 1;
+    }
+
+    bool m_valid = false;
+    QString m_text;
+    Setting m_setting;
+    QSize m_hint;
+    qreal m_advance = 0;
+    int m_even = -1;   // not yet known for this font
+};
+
+bool fits(QLabel *label)
+{
+    const QSize need = LabelMeasure::of(label)->size_hint(label);
     return need.width() <= label->width() && need.height() <= label->height();
 }
 

@@ -27,7 +27,8 @@ void scroll_to_bottom_soon(QAbstractItemView *view);
 // size is held at what the layout last gave it while new texts fit, so a
 // new text repaints the label only; a longer text frees it, the window is
 // laid out once and the label is held again at its new size. A resize of
-// the window frees every held label of it.
+// the window frees every held label of it. A text that changes only digits
+// (the clock's seconds) is not laid out again to know it fits.
 void set_steady_text(QLabel *label, const QString &text);
 
 }
