@@ -11,11 +11,14 @@
 #
 #   bench/instructions.sh [build-dir [peer-build-dir]]   (default: build)
 #   INSTRUCTIONS_SECONDS=30                              length of each count
+#   INSTRUCTIONS_WARMUP=15                               seconds of polling before it
+#                                                        (a longer table: 400 and more)
 #
 # Needs xvfb-run, xdotool, valgrind and the build's tests/libhidsim_preload.so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${INSTRUCTIONS_SECONDS:-30}
+warmup=${INSTRUCTIONS_WARMUP:-15}
 
 if [ -z "${INSTRUCTIONS_UNDER_X:-}" ]; then
   export INSTRUCTIONS_UNDER_X=1
@@ -49,7 +52,7 @@ count() {
     sleep 8
     # Start is the first button below the logo in the window's left column.
     xdotool mousemove --window "$window" 88 183 click 1
-    sleep 15
+    sleep "$warmup"
   fi
   callgrind_control -i on "$pid" >/dev/null 2>&1
   sleep "$seconds"
