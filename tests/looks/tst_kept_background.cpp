@@ -138,6 +138,8 @@ private slots:
             Fixture f;
             frame::keep_background(f.frame);
             QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+            if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))   // the child runs at the scale asked
+                QVERIFY(qAbs(f.window.devicePixelRatioF() - qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()) < 1e-3);
             QCoreApplication::processEvents();
             step.second(f);
             QCoreApplication::processEvents();
