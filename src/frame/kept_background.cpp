@@ -32,11 +32,17 @@ public:
         if (watched != parent())
             return false;
         switch (event->type()) {
+        // Whatever a style sheet's rule may follow: a new state is drawn anew.
         case QEvent::StyleChange:
         case QEvent::PaletteChange:
         case QEvent::Resize:
         case QEvent::ScreenChangeInternal:
         case QEvent::EnabledChange:
+        case QEvent::ActivationChange:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::DynamicPropertyChange:
+        case QEvent::LayoutDirectionChange:
             m_picture = QImage();
             break;
         case QEvent::Paint:

@@ -133,6 +133,11 @@ private slots:
             {"a resize", [](Fixture &f) { f.frame->setGeometry(21, 10, 377, 301); }},
             {"another picture", [&](Fixture &f) { f.frame->setStyleSheet(other); }},
             {"no picture", [&](Fixture &f) { f.frame->setStyleSheet(none); }},
+            {"a picture of its own when disabled", [](Fixture &f) {
+                 f.frame->setStyleSheet(QStringLiteral("QFrame#Table_frame:disabled{border-image: url(:/ICON/7.png);}"));
+                 QCoreApplication::processEvents();
+                 f.frame->setEnabled(false);
+             }},
         };
         for (const auto &step : steps) {
             Fixture f;
