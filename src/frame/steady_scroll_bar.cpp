@@ -1,6 +1,8 @@
 #include "frame/steady_scroll_bar.h"
 
 #include <QAbstractItemView>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -76,15 +78,17 @@ void SteadyScrollBar::sliderChange(SliderChange change)
     m_check_pending = true;
     QMetaObject::invokeMethod(this, [this] {
         m_check_pending = false;
-        if (!(look() == m_painted))
+        if (!m_has_painted || !(look() == m_painted))
             QScrollBar::sliderChange(m_change);
     }, Qt::QueuedConnection);
 }
 
 void SteadyScrollBar::paintEvent(QPaintEvent *event)
 {
+    // Only a paint of the whole bar leaves one look everywhere on it; after
+    // a part, the next change repaints.
     m_painted = look();
-    m_has_painted = true;
+    m_has_painted = (QRegion(rect()) - event->region()).isEmpty();
     QScrollBar::paintEvent(event);
 }
 

@@ -208,6 +208,23 @@ private slots:
         }
     }
 
+    // A strip of the bar painted between a new row and the bar's look at
+    // it (a window passing over it) leaves the rest of the bar to paint.
+    void a_painted_strip_is_not_the_whole_bar()
+    {
+        Rig rig;
+        for (int i = 0; i < 12; ++i)   // few rows: the handle moves at each
+            rig.add_row();
+        rig.follow();
+        rig.check_looks("before");
+        rig.table->insertRow(rig.table->rowCount());
+        rig.table->scrollToBottom();   // range and value now, their look queued
+        rig.bar()->repaint(QRect(0, 0, rig.bar()->width(), 3));
+        settle();
+        rig.follow();
+        rig.check_looks("after a painted strip");
+    }
+
     // Changes other than range and value repaint the bar as before.
     void other_changes_repaint_data()
     {
