@@ -1,13 +1,12 @@
 #include "frame/kept_background.h"
 
+#include "common/phased_picture.h"
+
 #include <QEvent>
-#include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
-#include <QtMath>
 
 namespace frame {
 
@@ -43,7 +42,7 @@ public:
         case QEvent::Leave:
         case QEvent::DynamicPropertyChange:
         case QEvent::LayoutDirectionChange:
-            m_picture = QImage();
+            m_picture.drop();
             break;
         case QEvent::Paint:
             paint(static_cast<QWidget *>(watched));
@@ -67,34 +66,10 @@ private:
         if (!widget->testAttribute(Qt::WA_StyledBackground))
             return;   // nothing of the style's to paint
         QPainter painter(widget);
-        const QTransform device = painter.deviceTransform();
-        if (painter.paintEngine()->type() != QPaintEngine::Raster || device.type() > QTransform::TxScale
-            || device.m11() <= 0 || device.m22() <= 0) {
-            draw_style(painter, widget);   // a printer or a recording gets the style itself
-            return;
-        }
-        // In device pixels from the pixel the widget's corner falls in; made
-        // again when the widget lands at another sub-pixel phase.
-        const QRectF area = device.mapRect(QRectF(widget->rect()));
-        const QPoint origin(qFloor(area.left()), qFloor(area.top()));
-        const QTransform phase = device * QTransform::fromTranslate(-origin.x(), -origin.y());
-        const QSize size(qCeil(area.right()) - origin.x(), qCeil(area.bottom()) - origin.y());
-        if (m_picture.isNull() || m_picture.size() != size || m_phase != phase) {
-            m_picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            m_picture.setDotsPerMeterX(qRound(widget->logicalDpiX() / 0.0254));
-            m_picture.setDotsPerMeterY(qRound(widget->logicalDpiY() / 0.0254));
-            m_picture.fill(Qt::transparent);
-            QPainter picture(&m_picture);
-            picture.setTransform(phase);
-            draw_style(picture, widget);
-            m_phase = phase;
-        }
-        painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * device.inverted());
-        painter.drawImage(QPoint(0, 0), m_picture);
+        m_picture.paint(painter, widget->rect(), widget, [widget](QPainter &p) { draw_style(p, widget); });
     }
 
-    QImage m_picture;
-    QTransform m_phase;
+    PhasedPicture m_picture;
 };
 
 }

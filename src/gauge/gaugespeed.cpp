@@ -151,7 +151,7 @@ void GaugeSpeed::setUnit(QString text)
 void GaugeSpeed::setRange(int max, int min)
 {
     if (max != maximum || min != minimum)
-        m_face_stale = true;   // the scale labels
+        m_face.drop();   // the scale labels
     maximum = max;
     minimum = min;
     repaint();
@@ -205,7 +205,7 @@ void GaugeSpeed::changeEvent(QEvent *event)
     case QEvent::StyleChange:
     case QEvent::PaletteChange:
     case QEvent::FontChange:
-        m_face_stale = true;
+        m_face.drop();
         m_measures_dpi = 0;
         break;
     default:
@@ -295,45 +295,14 @@ QRect GaugeSpeed::picture_rect() const
     return QRect(w / 2 - side / 2, 150 - side / 2, side, side);
 }
 
-// The face (picture, arc, ticks, labels) under the needle. On the screen it
-// is kept as device pixels made at the painter's own scale and sub-pixel
-// phase, so a reading copies it pixel for pixel instead of resampling it.
+// The face (picture, arc, ticks, labels) under the needle, kept on the
+// screen so a reading copies it pixel for pixel instead of resampling it.
 void GaugeSpeed::draw_face(QPainter &painter, const QRect &picture)
 {
-    const QTransform device = painter.deviceTransform();
-    if (painter.paintEngine()->type() != QPaintEngine::Raster || device.type() > QTransform::TxScale
-        || device.m11() <= 0 || device.m22() <= 0) {
-        // A printer or a recording gets the shapes themselves.
-        painter.save();
-        paint_face(painter, picture);
-        paint_labels(painter);
-        painter.restore();
-        return;
-    }
-    const QRectF area = device.mapRect(QRectF(picture));
-    const QPoint origin(qFloor(area.left()), qFloor(area.top()));
-    const QTransform phase = device * QTransform::fromTranslate(-origin.x(), -origin.y());
-    const QSize size(qCeil(area.right()) - origin.x(), qCeil(area.bottom()) - origin.y());
-    if (m_face_stale || m_face_at != picture || m_face_phase != phase || m_face.size() != size
-        || m_face.dotsPerMeterY() != qRound(logicalDpiY() / 0.0254)) {
-        m_face = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        // Fonts take their pixel size from the device: the widget's.
-        m_face.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-        m_face.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-        m_face.fill(Qt::transparent);
-        QPainter face(&m_face);
-        face.setFont(font());
-        face.setTransform(phase);
+    m_face.paint(painter, picture, this, [&](QPainter &face) {
         paint_face(face, picture);
         paint_labels(face);
-        m_face_at = picture;
-        m_face_phase = phase;
-        m_face_stale = false;
-    }
-    painter.save();
-    painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * device.inverted());
-    painter.drawImage(QPoint(0, 0), m_face);
-    painter.restore();
+    });
 }
 
 const GaugeTextMeasures &GaugeSpeed::text_measures() const

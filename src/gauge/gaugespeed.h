@@ -1,11 +1,11 @@
 #ifndef GAUGESPEED_H
 #define GAUGESPEED_H
 
+#include "common/phased_picture.h"
+
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QString>
-#include <QTransform>
 #include <QWidget>
 
 // The title's and unit's measures at the line's first fonts.
@@ -54,12 +54,8 @@ private:
     void draw_face(QPainter &painter, const QRect &picture);
 
     // The dial picture, arc, ticks and scale labels do not change with the
-    // value: they are kept in device pixels, made for the painter's scale
-    // and sub-pixel phase, and copied pixel for pixel.
-    QImage m_face;
-    QRect m_face_at;
-    QTransform m_face_phase;
-    bool m_face_stale = true;
+    // value.
+    PhasedPicture m_face;
 
     // The title's and unit's measures, taken once for their text and the
     // screen's resolution; only the value is measured each reading.
