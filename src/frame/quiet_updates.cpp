@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -83,20 +84,86 @@ private:
     QVector<QPointer<QLabel>> m_labels;
 };
 
-// The plot's own paint copies its buffers with the painter's scale. At a
-// fractional device pixel ratio (PassThrough high-DPI scaling: 1.04 on a
-// 100 dpi screen, 1.25, 1.5) that is a resampling of the whole plot at every
-// reading, most of the plot's paint. The buffers are already at device
-// pixels: this copies them pixel for pixel, over the background brush so
-// that the half pixel at an edge is painted too, and skips the buffers of
-// buffered layers that hold nothing (the overlay). At whole ratios the
-// plot's own paint is as fast and runs unchanged.
+// The plot's protected members, reached through pointers to members.
+struct PlotMembers : QCustomPlot
+{
+    static QBrush QCustomPlot::*brush() { return &PlotMembers::mBackgroundBrush; }
+    static QPixmap QCustomPlot::*picture() { return &PlotMembers::mBackgroundPixmap; }
+    static QList<QSharedPointer<QCPAbstractPaintBuffer>> QCustomPlot::*buffers() { return &PlotMembers::mPaintBuffers; }
+};
+
+// The colour under the whole plot when that is one opaque colour; invalid
+// otherwise (a picture, a pattern, a see-through brush).
+QColor plain_background(const QCustomPlot *plot)
+{
+    const QBrush &brush = plot->*PlotMembers::brush();
+    if (brush.style() != Qt::SolidPattern || !brush.isOpaque() || !(plot->*PlotMembers::picture()).isNull())
+        return QColor();
+    return brush.color();
+}
+
+// The plot's bottom buffer, cleared to the plot's background colour where
+// that is one opaque colour instead of to transparent. Every replot cleared
+// each buffer, and every paint filled the plot's background and blended the
+// buffers over it: three passes over the whole plot besides the copy. An
+// opaque buffer is copied as it is, with nothing under it.
+class OpaqueBuffer : public QCPPaintBufferPixmap
+{
+public:
+    OpaqueBuffer(QCustomPlot *plot, const QSize &size, double ratio) : QCPPaintBufferPixmap(size, ratio), m_plot(plot) {}
+
+    void clear(const QColor &color) override
+    {
+        const QColor under = m_plot && color.alpha() == 0 ? plain_background(m_plot) : QColor();
+        if (!under.isValid()) {
+            QCPPaintBufferPixmap::clear(color);
+            return;
+        }
+        if (mBuffer.hasAlphaChannel())
+            reallocateBuffer();   // a fresh pixmap has no alpha channel, so copying it is a plain copy
+        mBuffer.fill(under);
+    }
+
+    bool opaque() const { return !mBuffer.isNull() && !mBuffer.hasAlphaChannel(); }
+    const QPixmap &pixmap() const { return mBuffer; }
+
+private:
+    QPointer<QCustomPlot> m_plot;
+};
+
+// Paints the plot from its buffers, pixel for pixel.
+// - The plot's own paint copies its buffers with the painter's scale. At a
+//   fractional device pixel ratio (PassThrough high-DPI scaling: 1.04 on a
+//   100 dpi screen, 1.25, 1.5) that is a resampling of the whole plot at
+//   every reading. The buffers are already at device pixels: they are copied
+//   pixel for pixel, over the background brush so that the half pixel at an
+//   edge is painted too.
+// - An opaque bottom buffer is copied without the background under it, at
+//   any ratio; only the partly covered edge pixels get the brush.
+// - The buffers of buffered layers that hold nothing are skipped.
 class PlotPainter : public QObject
 {
 public:
     explicit PlotPainter(QCustomPlot *plot) : QObject(plot)
     {
         setObjectName(QLatin1String(k_plot_painter));
+        // One buffer for all layers: the windows draw nothing on the overlay
+        // (it only speeds up a selection rectangle, which they do not use),
+        // and its buffer was cleared and copied at every replot.
+        if (QCPLayer *overlay = plot->layer(QStringLiteral("overlay")))
+            overlay->setMode(QCPLayer::lmLogical);
+        QList<QSharedPointer<QCPAbstractPaintBuffer>> &buffers = plot->*PlotMembers::buffers();
+        if (!plot->openGl() && (buffers.isEmpty() || !dynamic_cast<OpaqueBuffer *>(buffers.first().data()))) {
+            QSharedPointer<QCPAbstractPaintBuffer> own(
+                new OpaqueBuffer(plot, plot->viewport().size(), plot->bufferDevicePixelRatio()));
+            own->clear(Qt::transparent);
+            if (buffers.isEmpty()) {
+                buffers.append(own);
+            } else {
+                buffers.first() = own;   // blank until the replot that follows has drawn into it
+                plot->replot(QCustomPlot::rpQueuedReplot);
+            }
+        }
         plot->installEventFilter(this);
     }
 
@@ -108,17 +175,6 @@ public:
     }
 
 private:
-    // The plot's protected members, reached through pointers to members.
-    struct Plot : QCustomPlot
-    {
-        static QBrush QCustomPlot::*brush() { return &Plot::mBackgroundBrush; }
-        static QPixmap QCustomPlot::*picture() { return &Plot::mBackgroundPixmap; }
-        static QList<QSharedPointer<QCPAbstractPaintBuffer>> QCustomPlot::*buffers() { return &Plot::mPaintBuffers; }
-    };
-    struct Buffer : QCPPaintBufferPixmap
-    {
-        static QPixmap QCPPaintBufferPixmap::*pixmap() { return &Buffer::mBuffer; }
-    };
     struct Layer : QCPLayer
     {
         static QWeakPointer<QCPAbstractPaintBuffer> QCPLayer::*buffer() { return &Layer::mPaintBuffer; }
@@ -127,8 +183,7 @@ private:
     static bool paint(QCustomPlot *plot)
     {
         const qreal ratio = plot->devicePixelRatioF();
-        if (ratio == qRound(ratio) || plot->bufferDevicePixelRatio() != ratio || plot->openGl()
-            || !(plot->*Plot::picture()).isNull())
+        if (plot->bufferDevicePixelRatio() != ratio || plot->openGl() || !(plot->*PlotMembers::picture()).isNull())
             return false;
         // Buffers of buffered layers with nothing to draw stay transparent.
         QSet<const QCPAbstractPaintBuffer *> empty;
@@ -137,12 +192,19 @@ private:
             if (layer->mode() == QCPLayer::lmBuffered && (layer->children().isEmpty() || !layer->visible()))
                 empty.insert((layer->*Layer::buffer()).toStrongRef().data());
         }
+        const QList<QSharedPointer<QCPAbstractPaintBuffer>> &buffers = plot->*PlotMembers::buffers();
+        const auto *bottom = buffers.isEmpty() ? nullptr : dynamic_cast<const OpaqueBuffer *>(buffers.first().data());
+        const bool opaque = bottom && bottom->opaque() && bottom->size() == plot->viewport().size();
+        if (ratio == qRound(ratio) && !opaque)
+            return false;   // the plot's own paint is as fast
         QVector<const QPixmap *> pixmaps;
-        for (const QSharedPointer<QCPAbstractPaintBuffer> &b : qAsConst(plot->*Plot::buffers())) {
+        for (const QSharedPointer<QCPAbstractPaintBuffer> &b : buffers) {
             const auto *buffer = dynamic_cast<const QCPPaintBufferPixmap *>(b.data());
             if (!buffer)
                 return false;
-            if (!empty.contains(buffer))
+            if (buffer == bottom)
+                pixmaps.append(&bottom->pixmap());
+            else if (!empty.contains(buffer))
                 pixmaps.append(&(buffer->*Buffer::pixmap()));
         }
         QPainter painter(plot);
@@ -152,26 +214,36 @@ private:
         const qreal dx = std::round(device.dx()), dy = std::round(device.dy());
         painter.setWorldTransform(QTransform(1 / ratio, 0, 0, 1 / ratio, (dx - device.dx()) / ratio,
                                              (dy - device.dy()) / ratio));
-        const QBrush &brush = plot->*Plot::brush();
+        const QBrush &brush = plot->*PlotMembers::brush();
         if (brush.style() != Qt::NoBrush) {
-            // The edge pixel the plot only partly covers is painted too.
+            // The edge pixels the plot only partly covers are painted too.
             const QRect all = QTransform::fromScale(ratio, ratio).mapRect(QRectF(plot->viewport())).toAlignedRect();
-            painter.fillRect(all.adjusted(-1, -1, 1, 1), brush);
+            QRegion under(all.adjusted(-1, -1, 1, 1));
+            if (opaque)
+                under -= QRegion(bottom->pixmap().rect());
+            for (const QRect &r : under)
+                painter.fillRect(r, brush);
         }
         for (const QPixmap *pixmap : qAsConst(pixmaps))
             painter.drawPixmap(QRectF(pixmap->rect()), *pixmap, QRectF(pixmap->rect()));
         return true;
     }
+
+    struct Buffer : QCPPaintBufferPixmap
+    {
+        static QPixmap QCPPaintBufferPixmap::*pixmap() { return &Buffer::mBuffer; }
+    };
 };
 
 // The label's size hint, remembered with the text it was measured for. A
 // reading mostly changes digits only (the clock, a statistic of as many
 // places): where every digit is as wide as any other, such a text takes the
 // same room, and a full layout of it is not needed to know that. Kerning
-// might still set a digit closer to its neighbour, so the new text's advance
-// is taken (one shaping, not the label's three layouts) and must be the
-// remembered one; the layout adds a last glyph's overhang to the width, so
-// no digit may have one.
+// might still set a digit closer to a neighbour, so each character found
+// beside a changed digit is shaped once beside every digit, for the font,
+// and must take just the two advances; the layout adds a last glyph's
+// overhang to the width, so no digit may have one. Shaping the whole text
+// at every reading cost about as much as the paint of it.
 class LabelMeasure : public QObject
 {
 public:
@@ -190,19 +262,19 @@ public:
         const Setting now = setting(label);
         if (m_valid && now == m_setting && digits_differ_only(now, m_text, text)) {
             const QFontMetricsF fm(now.font, label);
-            if (even_digits(fm) && fm.horizontalAdvance(text) == m_advance) {
+            if (even_digits(fm) && unkerned_changes(fm, m_text, text)) {
                 m_text = text;
                 return m_hint;
             }
         }
-        if (!(now.font == m_setting.font))
+        if (!(now.font == m_setting.font && now.screen == m_setting.screen)) {
             m_even = -1;
+            m_unkerned.clear();
+        }
         m_hint = label->sizeHint();
         m_text = text;
         m_setting = now;
         m_valid = plain(now, text);
-        if (m_valid)
-            m_advance = QFontMetricsF(now.font, label).horizontalAdvance(text);
         return m_hint;
     }
 
@@ -218,10 +290,12 @@ private:
         int format = 0;
         int interaction = 0;
         bool wrap = false;
+        QVector<qreal> screen;   // what a font's metrics follow: dots per inch and pixel ratio
         bool operator==(const Setting &o) const
         {
             return font == o.font && frame == o.frame && margin == o.margin && indent == o.indent
-                && alignment == o.alignment && format == o.format && interaction == o.interaction && wrap == o.wrap;
+                && alignment == o.alignment && format == o.format && interaction == o.interaction && wrap == o.wrap
+                && screen == o.screen;
         }
     };
 
@@ -236,6 +310,7 @@ private:
         s.format = int(label->textFormat());
         s.interaction = int(label->textInteractionFlags());
         s.wrap = label->wordWrap();
+        s.screen = {qreal(label->logicalDpiX()), qreal(label->logicalDpiY()), label->devicePixelRatioF()};
         return s;
     }
 
@@ -284,12 +359,41 @@ private:
         return m_even == 1;
     }
 
+    // A digit beside c, on either side, takes just the two advances.
+    bool unkerned(const QFontMetricsF &fm, QChar c)
+    {
+        auto known = m_unkerned.constFind(c);
+        if (known != m_unkerned.constEnd())
+            return *known;
+        bool alone = true;
+        const qreal own = fm.horizontalAdvance(c);
+        for (char d = '0'; d <= '9' && alone; ++d) {
+            const QChar digit = QLatin1Char(d);
+            const qreal pair = own + fm.horizontalAdvance(digit);
+            alone = fm.horizontalAdvance(QString(digit) + c) == pair && fm.horizontalAdvance(QString(c) + digit) == pair;
+        }
+        m_unkerned.insert(c, alone);
+        return alone;
+    }
+
+    // Every character beside a digit that changed sets no digit apart.
+    bool unkerned_changes(const QFontMetricsF &fm, const QString &was, const QString &now)
+    {
+        for (int i = 0; i < now.size(); ++i) {
+            if (was.at(i) == now.at(i))
+                continue;
+            if ((i > 0 && !unkerned(fm, now.at(i - 1))) || (i + 1 < now.size() && !unkerned(fm, now.at(i + 1))))
+                return false;
+        }
+        return true;
+    }
+
     bool m_valid = false;
     QString m_text;
     Setting m_setting;
     QSize m_hint;
-    qreal m_advance = 0;
     int m_even = -1;   // not yet known for this font
+    QHash<QChar, bool> m_unkerned;   // for this font
 };
 
 bool fits(QLabel *label)

@@ -1,8 +1,8 @@
 // A window's plot at the screen scales the program meets (the high-DPI
 // factor is used as it is: 1.04 on a 100 dpi screen, 1.25, 1.5 ...). The
-// frame paints its plots pixel for pixel at such scales; what it shows must
-// be what the plot paints itself: every pixel painted, the same picture at
-// most a pixel apart. The scale is fixed for a whole process, so each one
+// frame paints its plots pixel for pixel at such scales, and from an opaque
+// buffer at any scale; what it shows must be what the plot paints itself:
+// every pixel painted, the same picture at most a pixel apart. The scale is fixed for a whole process, so each one
 // runs in a child process of this test.
 #include "frame/quiet_updates.h"
 
@@ -77,25 +77,52 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         const QString out = QString::fromLocal8Bit(child.readAll());
         QVERIFY2(child.exitCode() == 0, qPrintable(out.right(3000)));
-        QVERIFY2(out.contains("PASS   : tst_plot_ratio::painted_as_the_plot_paints_itself"), qPrintable(out));
+        for (const char *b : {"white", "grey", "picture", "replotted first"})
+            QVERIFY2(out.contains(QStringLiteral("PASS   : tst_plot_ratio::painted_as_the_plot_paints_itself(%1)").arg(b)),
+                     qPrintable(out));
     }
 
-    // In a child: the scale is the process's.
+    // In a child: the scale is the process's. Each background the plot may
+    // have: the default white, another colour, a picture (which the plot
+    // paints itself under its buffers), and a plot drawn once before the
+    // frame took over its painting.
+    void painted_as_the_plot_paints_itself_data()
+    {
+        QTest::addColumn<QString>("background");
+        for (const char *b : {"white", "grey", "picture", "replotted first"})
+            QTest::newRow(b) << QString::fromLatin1(b);
+    }
     void painted_as_the_plot_paints_itself()
     {
         if (!qEnvironmentVariableIsSet(CHILD_ENV))
             QSKIP("a child of same_picture_at_every_scale");
+        QFETCH(QString, background);
         QWidget own, reference;
         for (QWidget *w : {&own, &reference})
             w->resize(403, 301);
         QCustomPlot *plot = make_plot(&own);
-        make_plot(&reference)->replot();
+        QCustomPlot *theirs_plot = make_plot(&reference);
+        QPixmap picture(64, 48);
+        picture.fill(Qt::yellow);
+        QPainter(&picture).fillRect(8, 8, 24, 16, Qt::darkGreen);
+        for (QCustomPlot *p : {plot, theirs_plot}) {
+            if (background == QLatin1String("grey"))
+                p->setBackground(QBrush(QColor(200, 210, 220)));
+            else if (background == QLatin1String("picture"))
+                p->setBackground(picture, true, Qt::IgnoreAspectRatio);
+        }
+        theirs_plot->replot();
+        if (background == QLatin1String("replotted first")) {
+            plot->replot();
+            QCoreApplication::processEvents();
+        }
         frame::paint_with_window(plot);
         plot->replot();
         own.show();
         reference.show();
         QVERIFY(QTest::qWaitForWindowExposed(&own));
         QVERIFY(QTest::qWaitForWindowExposed(&reference));
+        QCoreApplication::processEvents();
         const qreal ratio = own.devicePixelRatioF();
         QVERIFY(std::abs(ratio - qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()) < 0.001);
 
