@@ -3,12 +3,14 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTransform>
 #include <QtMath>
 #include <cmath>
 
@@ -164,12 +166,16 @@ void GaugeSpeed::setValue(int v)
 
 void GaugeSpeed::setValue(double v)
 {
+    // Only the needle and the line of texts follow the value: the rest of
+    // the widget (and the window's background under it) is painted again
+    // only where they were or now are.
+    const QRegion was = value_region();
     m_value = v;
     if (minimum > m_value)
         m_value = minimum;
     if (m_value > maximum)
         m_value = maximum;
-    repaint();
+    repaint(was | value_region());
 }
 
 void GaugeSpeed::setRadius(int r)
@@ -287,6 +293,31 @@ void GaugeSpeed::paint_labels(QPainter &painter) const
     painter.restore();
 }
 
+// Where the needle at the present value and the line of texts under the
+// dial paint, in widget coordinates, with a pixel or two to spare for
+// their antialiased edges. The line's texts may move with the value's
+// width, so the line is taken across the whole widget, as high as its
+// first (largest) font.
+QRegion GaugeSpeed::value_region() const
+{
+    const qreal scale = qMin(width(), height()) / 200.0;
+    QTransform t;
+    t.translate(width() / 2, 150);
+    t.scale(scale, scale);
+    QTransform needle_at = t;
+    needle_at.rotate(needle_angle());
+    const QRect needle = needle_at.map(QPolygonF(needle_polygon())).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QFontMetricsF fm(text_measures().large, this);
+    const QRectF line(QPointF(0, k_line_y - fm.ascent()), QPointF(0, k_line_y + fm.descent()));
+    const QRect band = t.mapRect(line).toAlignedRect();
+    return QRegion(needle) | QRegion(0, band.top() - 2, width(), band.height() + 4);
+}
+
+QPolygon GaugeSpeed::needle_polygon()
+{
+    return QPolygon({QPoint(0, 15), QPoint(10, -10), QPoint(0, -65), QPoint(-10, -10)});
+}
+
 QRect GaugeSpeed::picture_rect() const
 {
     const int w = width();
@@ -337,9 +368,8 @@ void GaugeSpeed::paintEvent(QPaintEvent *)
     painter.save();
     {
         painter.setBrush(QBrush(Qt::darkBlue, Qt::SolidPattern));
-        const QPolygon needle({QPoint(0, 15), QPoint(10, -10), QPoint(0, -65), QPoint(-10, -10)});
         painter.rotate(needle_angle());
-        painter.drawConvexPolygon(needle);
+        painter.drawConvexPolygon(needle_polygon());
     }
     painter.restore();
 

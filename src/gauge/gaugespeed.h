@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPolygon>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -49,6 +51,8 @@ private:
     double needle_angle() const;
     void to_scale(QPainter &painter) const;
     QRect picture_rect() const;
+    static QPolygon needle_polygon();   // in the scale's coordinates, pointing up
+    QRegion value_region() const;
     void paint_face(QPainter &painter, const QRect &picture) const;
     void paint_labels(QPainter &painter) const;
     void draw_face(QPainter &painter, const QRect &picture);

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QQueue>
+#include <QScreen>
+#include <QWindow>
 #include <QtMath>
 #include <QtTest>
 #include <algorithm>
@@ -242,6 +244,8 @@ private slots:
     void paints_as_before_data();
     void paints_as_before();
     void paints_as_before_at_a_fractional_ratio();
+    void a_reading_repaints_what_it_changes_data();
+    void a_reading_repaints_what_it_changes();
 };
 
 void tst_gauge::starting_values()
@@ -878,11 +882,71 @@ void tst_gauge::paints_as_before_at_a_fractional_ratio()
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"paints_as_before"});
+    child.start(QCoreApplication::applicationFilePath(), {"paints_as_before", "a_reading_repaints_what_it_changes"});
     QVERIFY(child.waitForFinished(120000));
     const QString output = QString::fromUtf8(child.readAll());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
     QVERIFY2(output.contains("ratio 1.25"), qPrintable(output));
+    QVERIFY2(output.contains("PASS   : tst_gauge::a_reading_repaints_what_it_changes(crowded line)"), qPrintable(output));
+}
+
+// A new value repaints the dial at once, but only where the needle and the
+// texts under the dial were and are: what the window then shows of the dial
+// must be what a repaint of the whole dial shows, over a window background
+// that is not one colour. Each row is a run of readings.
+void tst_gauge::a_reading_repaints_what_it_changes_data()
+{
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QList<double>>("values");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QString c = QString::fromUtf8("\u2103");
+    QTest::newRow("small steps") << 80 << -40 << "Temperature:" << c << QList<double>{24.5, 24.52, 24.61, 24.58};
+    QTest::newRow("end to end") << 80 << -40 << "Temperature:" << c << QList<double>{-40, 80, -40, 20, 79.99};
+    QTest::newRow("clamped and NaN") << 99 << 0 << "Humidity:" << "%RH" << QList<double>{1e9, -1e9, nan, 47.79, nan};
+    QTest::newRow("value widens") << 100000 << -100000 << "Speed:" << "m/s" << QList<double>{5, -99999.99, 7.5, 88888.88};
+    QTest::newRow("Chinese title") << 100 << 0 << QString::fromUtf8("\u6e29\u5ea6\uff1a") << c << QList<double>{10, 90, 45.5};
+    QTest::newRow("crowded line") << 100 << 0 << "A very long title that fills the line" << "m/s" << QList<double>{1, 99.99, 50};
+}
+
+void tst_gauge::a_reading_repaints_what_it_changes()
+{
+    QFETCH(int, max);
+    QFETCH(int, min);
+    QFETCH(QString, title);
+    QFETCH(QString, unit);
+    QFETCH(QList<double>, values);
+
+    QWidget window;
+    window.setObjectName("under");
+    window.setStyleSheet(application_style_sheet()
+                         + "QWidget#under { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0a3, stop:1 #fd4); }");
+    window.resize(320, 240);
+    auto *g = new GaugeSpeed(&window);
+    g->setObjectName("gunspeed");
+    g->setGeometry(17, 13, 280, 200);
+    g->setTitle(title);
+    g->setUnit(unit);
+    g->setRange(max, min);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    // What the window's backing store holds where the dial is.
+    auto shown = [&] {
+        const qreal ratio = window.devicePixelRatioF();
+        const QRect area = QTransform::fromScale(ratio, ratio).mapRect(QRectF(g->geometry())).toAlignedRect();
+        return window.windowHandle()->screen()->grabWindow(window.winId()).toImage().copy(area);
+    };
+    for (double v : values) {
+        g->setValue(v);
+        const QImage after = shown();
+        g->repaint();
+        const QImage whole = shown();
+        QVERIFY2(after == whole, qPrintable(QString("after %1 the dial shows stale or missing pixels").arg(v)));
+    }
 }
 
 QTEST_MAIN(tst_gauge)
