@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QVector>
 #include <cmath>
+#include <map>
 #include <qcustomplot.h>
 
 namespace frame {
@@ -267,9 +268,9 @@ public:
                 return m_hint;
             }
         }
-        if (!(now.font == m_setting.font && now.screen == m_setting.screen)) {
+        if (!m_unkerned || !(now.font == m_setting.font && now.screen == m_setting.screen)) {
             m_even = -1;
-            m_unkerned.clear();
+            m_unkerned = &unkerned_of(now);
         }
         m_hint = label->sizeHint();
         m_text = text;
@@ -359,12 +360,28 @@ private:
         return m_even == 1;
     }
 
-    // A digit beside c, on either side, takes just the two advances.
-    bool unkerned(const QFontMetricsF &fm, QChar c)
+    // What is known of a font on a screen, for every label of that font:
+    // whether a digit beside a character takes just the two advances.
+    using Unkerned = QHash<QChar, bool>;
+    static Unkerned &unkerned_of(const Setting &s)
     {
-        auto known = m_unkerned.constFind(c);
-        if (known != m_unkerned.constEnd())
-            return *known;
+        static std::map<QString, Unkerned> fonts;   // its entries stay where they are
+        const QFont &f = s.font;
+        QString key = f.key();
+        for (qreal v : {qreal(f.kerning()), qreal(f.letterSpacingType()), f.letterSpacing(), f.wordSpacing(),
+                        qreal(f.hintingPreference()), qreal(f.styleStrategy())})
+            key += QLatin1Char('|') + QString::number(v);
+        for (qreal v : s.screen)
+            key += QLatin1Char('@') + QString::number(v);
+        return fonts[key];
+    }
+
+    // A digit beside c, on either side, takes just the two advances.
+    static bool unkerned(const QFontMetricsF &fm, Unkerned &known, QChar c)
+    {
+        auto at = known.constFind(c);
+        if (at != known.constEnd())
+            return *at;
         bool alone = true;
         const qreal own = fm.horizontalAdvance(c);
         for (char d = '0'; d <= '9' && alone; ++d) {
@@ -372,7 +389,7 @@ private:
             const qreal pair = own + fm.horizontalAdvance(digit);
             alone = fm.horizontalAdvance(QString(digit) + c) == pair && fm.horizontalAdvance(QString(c) + digit) == pair;
         }
-        m_unkerned.insert(c, alone);
+        known.insert(c, alone);
         return alone;
     }
 
@@ -382,7 +399,8 @@ private:
         for (int i = 0; i < now.size(); ++i) {
             if (was.at(i) == now.at(i))
                 continue;
-            if ((i > 0 && !unkerned(fm, now.at(i - 1))) || (i + 1 < now.size() && !unkerned(fm, now.at(i + 1))))
+            if ((i > 0 && !unkerned(fm, *m_unkerned, now.at(i - 1)))
+                || (i + 1 < now.size() && !unkerned(fm, *m_unkerned, now.at(i + 1))))
                 return false;
         }
         return true;
@@ -393,7 +411,7 @@ private:
     Setting m_setting;
     QSize m_hint;
     int m_even = -1;   // not yet known for this font
-    QHash<QChar, bool> m_unkerned;   // for this font
+    Unkerned *m_unkerned = nullptr;   // for this font
 };
 
 bool fits(QLabel *label)
