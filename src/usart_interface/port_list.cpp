@@ -11,10 +11,24 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <time.h>
 
 namespace {
 QMutex g_mutex;
 std::function<QStringList()> g_override;
+
+// One watched directory as last read: its entries (see watched_entries)
+// and what tells that they are still the same without reading them again.
+struct Watched
+{
+    bool trusted = false;   // unchanged while its identity and time stay
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    std::string names;
+};
 
 // The system's list as last enumerated, with the watched entries seen just
 // before; g_system_mutex guards it and lets one caller enumerate at a time.
@@ -24,6 +38,7 @@ struct Kept
     bool valid = false;
     std::string entries;   // each directory's sorted
     std::string as_read;   // the same as the directories gave them
+    std::vector<Watched> dirs;
     QStringList names;
 };
 QMutex g_system_mutex;
@@ -34,24 +49,77 @@ Kept &kept()
     return k;
 }
 
+// Whether a directory's modification time tells every entry that comes or
+// goes: so on the file systems that device nodes and test directories live
+// on. The kernel's own trees (sysfs, proc) do not keep it; they are read at
+// every refresh.
+bool keeps_modification_time(const char *path)
+{
+    struct statfs fs;
+    if (statfs(path, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994:   // tmpfs, and devtmpfs behind /dev
+    case 0x858458f6:   // ramfs
+    case 0xEF53:       // ext2, ext3, ext4
+    case 0x9123683E:   // btrfs
+    case 0x58465342:   // xfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool same_time(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // The entry names of each watched directory in the order read, each name
 // and each directory ended by a NUL (an unreadable one holds no names; a
 // readable one holds at least "." and ".."); empty when no directory can be
 // read, and then nothing tells a change. An unchanged directory reads in the
 // same order, so sorting (most of a refresh's cost) is needed only when the
 // order read differs from the last.
-std::string watched_entries(const QStringList &dirs)
+// A directory is read again only when its modification time (or the
+// directory itself) changed since it was last read. File times move in
+// coarse steps (a few milliseconds), so an entry that came in the same step
+// as the last read would leave the time as it was: a directory changed less
+// than a second before it was read is read again at the next refresh too.
+std::string watched_entries(const QStringList &dirs, std::vector<Watched> &kept)
 {
+    kept.resize(size_t(dirs.size()));
     std::string all;
     bool any = false;
-    for (const QString &dir : dirs) {
-        if (DIR *d = opendir(QFile::encodeName(dir).constData())) {
+    for (int i = 0; i < dirs.size(); ++i) {
+        Watched &w = kept[size_t(i)];
+        const QByteArray path = QFile::encodeName(dirs.at(i));
+        struct stat st;
+        const bool found = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (found && w.trusted && st.st_dev == w.device && st.st_ino == w.inode && same_time(st.st_mtim, w.modified)) {
             any = true;
+            all += w.names;
+            continue;
+        }
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::string names;
+        bool readable = false;
+        if (DIR *d = opendir(path.constData())) {
+            readable = true;
             while (const dirent *e = readdir(d))
-                all.append(e->d_name).append(1, '\0');
+                names.append(e->d_name).append(1, '\0');
             closedir(d);
         }
-        all.append(1, '\0');
+        names.append(1, '\0');
+        const long long age = (now.tv_sec - st.st_mtim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_mtim.tv_nsec);
+        w.trusted = found && readable && age >= 1000000000LL && keeps_modification_time(path.constData());
+        w.device = found ? st.st_dev : 0;
+        w.inode = found ? st.st_ino : 0;
+        w.modified = found ? st.st_mtim : timespec{};
+        w.names = names;
+        any = any || readable;
+        all += names;
     }
     return any ? all : std::string();
 }
@@ -95,7 +163,7 @@ QStringList available()
     Kept &k = kept();
     // Read before enumerating: a device that comes meanwhile changes the
     // entries again, and the next call enumerates anew.
-    std::string as_read = watched_entries(k.system.watched);
+    std::string as_read = watched_entries(k.system.watched, k.dirs);
     if (k.valid && !as_read.empty() && as_read == k.as_read)
         return k.names;
     std::string entries = sorted_entries(as_read);
@@ -132,6 +200,7 @@ void set_system(System system)
     k.valid = false;
     k.entries.clear();
     k.as_read.clear();
+    k.dirs.clear();
     k.names.clear();
 }
 

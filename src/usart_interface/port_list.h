@@ -15,7 +15,9 @@ namespace port_list {
 // (QSerialPortInfo::portName, or whatever the override returns).
 // Enumerating takes milliseconds and every link refreshes once a second, so
 // the system's list is kept and enumerated again only when the entries of
-// the watched directories changed (a device came or went). Thread-safe.
+// the watched directories changed (a device came or went); a directory
+// whose modification time follows its entries is not even read again while
+// that time stays. Thread-safe.
 QStringList available();
 
 // Replaces available() until cleared with an empty function. Thread-safe.

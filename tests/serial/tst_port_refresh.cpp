@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <memory>
 
 namespace {
@@ -37,6 +40,25 @@ public:
     int enumerations() const { return m_enumerations; }
     // The directory gone: nothing tells whether the devices changed.
     void lose_directory() { QVERIFY(m_dir.remove()); }
+    // The directory's modification time, and setting it (as if its last
+    // change lay that long ago, or as if a change left it as it was).
+    timespec modified() const
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(m_dir.path()).constData(), &st) == 0 ? st.st_mtim : timespec{};
+    }
+    void set_modified(const timespec &t) const
+    {
+        const timespec times[2] = {t, t};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(m_dir.path()).constData(), times, 0), 0);
+    }
+    void age(int seconds) const
+    {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        t.tv_sec -= seconds;
+        set_modified(t);
+    }
 
 private:
     QStringList enumerate()
@@ -162,6 +184,53 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return status[status.count() - 1].at(0).toInt() == -1; }, 2500));
         system.plug("ttyUSB0", sim.port_name());
         QVERIFY(testkit::wait_until([&] { return status[status.count() - 1].at(0).toInt() == 0; }, 2500));
+    }
+
+    // A directory unchanged for a while is not read at every refresh, but a
+    // device that comes or goes afterwards is still seen at the next one:
+    // also when its change left the directory's time as it was (file times
+    // move in coarse steps), provided the directory had changed shortly
+    // before it was last read.
+    void change_after_a_quiet_directory_is_seen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("time_kept");   // the change leaves the directory's time as it was
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("plugged in") << "plug" << false << QStringList{"ttyS0", "ttyUSB0"};
+        QTest::newRow("pulled out") << "unplug" << false << QStringList();
+        QTest::newRow("replaced") << "replace" << false << QStringList{"ttyACM0", "ttyS0"};
+        QTest::newRow("plugged in, same time") << "plug" << true << QStringList{"ttyS0", "ttyUSB0"};
+        QTest::newRow("replaced, same time") << "replace" << true << QStringList{"ttyACM0", "ttyS0"};
+    }
+    void change_after_a_quiet_directory_is_seen()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, time_kept);
+        QFETCH(QStringList, after);
+        FakeSystem system;
+        system.plug("ttyS0", "ttyS0");
+        if (change != "plug")
+            system.plug("ttyUSB0", "ttyUSB0");
+        if (!time_kept)
+            system.age(60);   // quiet for a minute: trusted once read
+        const QStringList before = port_list::available();
+        QCOMPARE(port_list::available(), before);
+        QCOMPARE(system.enumerations(), 1);
+
+        const timespec was = system.modified();
+        if (change == "plug") {
+            system.plug("ttyUSB0", "ttyUSB0");
+        } else if (change == "unplug") {
+            system.unplug("ttyUSB0");
+            system.unplug("ttyS0");
+        } else {
+            system.unplug("ttyUSB0");
+            system.plug("ttyACM0", "ttyACM0");
+        }
+        if (time_kept)
+            system.set_modified(was);
+        QCOMPARE(port_list::available(), after);
+        QCOMPARE(system.enumerations(), 2);
     }
 
     // When the watched directory cannot be read, every refresh asks the
