@@ -37,6 +37,28 @@ public:
         f.write(port.toUtf8());
     }
     void unplug(const QString &entry) { QVERIFY(QFile::remove(m_dir.filePath(entry))); }
+    // The devices before a change: ttyS0, and ttyUSB0 unless it is the one
+    // to come.
+    void set_up_for(const QString &change)
+    {
+        plug("ttyS0", "ttyS0");
+        if (change != "plug")
+            plug("ttyUSB0", "ttyUSB0");
+    }
+    // "plug": ttyUSB0 comes; "unplug": both go; "replace": ttyUSB0 goes as
+    // ttyACM0 comes (as many entries as before).
+    void make(const QString &change)
+    {
+        if (change == "plug") {
+            plug("ttyUSB0", "ttyUSB0");
+        } else if (change == "unplug") {
+            unplug("ttyUSB0");
+            unplug("ttyS0");
+        } else {
+            unplug("ttyUSB0");
+            plug("ttyACM0", "ttyACM0");
+        }
+    }
     int enumerations() const { return m_enumerations; }
     // The directory gone: nothing tells whether the devices changed.
     void lose_directory() { QVERIFY(m_dir.remove()); }
@@ -141,22 +163,12 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QStringList, after);
         FakeSystem system;
-        system.plug("ttyS0", "ttyS0");
-        if (change != "plug")
-            system.plug("ttyUSB0", "ttyUSB0");
+        system.set_up_for(change);
         Setting dialog(nullptr);
         dialog.show();
         QTest::qWait(1100);
         const int settled = system.enumerations();
-        if (change == "plug") {
-            system.plug("ttyUSB0", "ttyUSB0");
-        } else if (change == "unplug") {
-            system.unplug("ttyUSB0");
-            system.unplug("ttyS0");
-        } else {
-            system.unplug("ttyUSB0");
-            system.plug("ttyACM0", "ttyACM0");
-        }
+        system.make(change);
         QVERIFY(testkit::wait_until([&] { return listed_on_press(&dialog) == after; }, 2500));
         // Asked again for the change, not on every refresh.
         QTest::qWait(1100);
@@ -208,9 +220,7 @@ private slots:
         QFETCH(bool, time_kept);
         QFETCH(QStringList, after);
         FakeSystem system;
-        system.plug("ttyS0", "ttyS0");
-        if (change != "plug")
-            system.plug("ttyUSB0", "ttyUSB0");
+        system.set_up_for(change);
         if (!time_kept)
             system.age(60);   // quiet for a minute: trusted once read
         const QStringList before = port_list::available();
@@ -218,15 +228,7 @@ private slots:
         QCOMPARE(system.enumerations(), 1);
 
         const timespec was = system.modified();
-        if (change == "plug") {
-            system.plug("ttyUSB0", "ttyUSB0");
-        } else if (change == "unplug") {
-            system.unplug("ttyUSB0");
-            system.unplug("ttyS0");
-        } else {
-            system.unplug("ttyUSB0");
-            system.plug("ttyACM0", "ttyACM0");
-        }
+        system.make(change);
         if (time_kept)
             system.set_modified(was);
         QCOMPARE(port_list::available(), after);
