@@ -221,13 +221,19 @@ void GaugeSpeed::changeEvent(QEvent *event)
 }
 
 // The scale's own coordinates: 200 units across, the needle's pivot at the origin.
+QTransform GaugeSpeed::scale_transform() const
+{
+    const qreal scale = qMin(width(), height()) / 200.0;
+    QTransform t;
+    t.translate(width() / 2, 150);
+    t.scale(scale, scale);
+    return t;
+}
+
 void GaugeSpeed::to_scale(QPainter &painter) const
 {
-    const int w = width();
-    const int h = height();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.translate(w / 2, 150);
-    painter.scale(qMin(w, h) / 200.0, qMin(w, h) / 200.0);
+    painter.setTransform(scale_transform(), true);
 }
 
 // The style sheet's dial picture with the arc and ticks over it, in widget
@@ -300,10 +306,7 @@ void GaugeSpeed::paint_labels(QPainter &painter) const
 // first (largest) font.
 QRegion GaugeSpeed::value_region() const
 {
-    const qreal scale = qMin(width(), height()) / 200.0;
-    QTransform t;
-    t.translate(width() / 2, 150);
-    t.scale(scale, scale);
+    const QTransform t = scale_transform();
     QTransform needle_at = t;
     needle_at.rotate(needle_angle());
     const QRect needle = needle_at.map(QPolygonF(needle_polygon())).boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2);

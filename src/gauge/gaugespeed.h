@@ -8,6 +8,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <QString>
+#include <QTransform>
 #include <QWidget>
 
 // The title's and unit's measures at the line's first fonts.
@@ -49,6 +50,7 @@ protected:
 
 private:
     double needle_angle() const;
+    QTransform scale_transform() const;
     void to_scale(QPainter &painter) const;
     QRect picture_rect() const;
     static QPolygon needle_polygon();   // in the scale's coordinates, pointing up
