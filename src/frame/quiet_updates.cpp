@@ -126,7 +126,6 @@ public:
     }
 
     bool opaque() const { return !mBuffer.isNull() && !mBuffer.hasAlphaChannel(); }
-    const QPixmap &pixmap() const { return mBuffer; }
 
 private:
     QPointer<QCustomPlot> m_plot;
@@ -203,9 +202,7 @@ private:
             const auto *buffer = dynamic_cast<const QCPPaintBufferPixmap *>(b.data());
             if (!buffer)
                 return false;
-            if (buffer == bottom)
-                pixmaps.append(&bottom->pixmap());
-            else if (!empty.contains(buffer))
+            if (!empty.contains(buffer))
                 pixmaps.append(&(buffer->*Buffer::pixmap()));
         }
         QPainter painter(plot);
@@ -221,7 +218,7 @@ private:
             const QRect all = QTransform::fromScale(ratio, ratio).mapRect(QRectF(plot->viewport())).toAlignedRect();
             QRegion under(all.adjusted(-1, -1, 1, 1));
             if (opaque)
-                under -= QRegion(bottom->pixmap().rect());
+                under -= QRegion((bottom->*Buffer::pixmap()).rect());
             for (const QRect &r : under)
                 painter.fillRect(r, brush);
         }
@@ -263,15 +260,13 @@ public:
         const Setting now = setting(label);
         if (m_valid && now == m_setting && digits_differ_only(now, m_text, text)) {
             const QFontMetricsF fm(now.font, label);
-            if (even_digits(fm) && unkerned_changes(fm, m_text, text)) {
+            if (even_digits(fm, *m_font) && unkerned_changes(fm, m_text, text)) {
                 m_text = text;
                 return m_hint;
             }
         }
-        if (!m_unkerned || !(now.font == m_setting.font && now.screen == m_setting.screen)) {
-            m_even = -1;
-            m_unkerned = &unkerned_of(now);
-        }
+        if (!m_font || !(now.font == m_setting.font && now.screen == m_setting.screen))
+            m_font = &font_of(now);
         m_hint = label->sizeHint();
         m_text = text;
         m_setting = now;
@@ -348,24 +343,16 @@ private:
         return true;
     }
 
-    bool even_digits(const QFontMetricsF &fm)
+    // What is known of a font on a screen, for every label of that font.
+    struct FontFacts
     {
-        if (m_even < 0) {
-            m_even = 1;
-            const qreal zero = fm.horizontalAdvance(QLatin1Char('0'));
-            for (char c = '0'; c <= '9'; ++c)
-                if (fm.horizontalAdvance(QLatin1Char(c)) != zero || fm.rightBearing(QLatin1Char(c)) < 0)
-                    m_even = 0;
-        }
-        return m_even == 1;
-    }
+        int even = -1;   // all digits as wide, none overhanging; -1 not yet known
+        QHash<QChar, bool> unkerned;   // a digit beside the character takes just the two advances
+    };
 
-    // What is known of a font on a screen, for every label of that font:
-    // whether a digit beside a character takes just the two advances.
-    using Unkerned = QHash<QChar, bool>;
-    static Unkerned &unkerned_of(const Setting &s)
+    static FontFacts &font_of(const Setting &s)
     {
-        static std::map<QString, Unkerned> fonts;   // its entries stay where they are
+        static std::map<QString, FontFacts> fonts;   // its entries stay where they are
         const QFont &f = s.font;
         QString key = f.key();
         for (qreal v : {qreal(f.kerning()), qreal(f.letterSpacingType()), f.letterSpacing(), f.wordSpacing(),
@@ -376,8 +363,20 @@ private:
         return fonts[key];
     }
 
+    static bool even_digits(const QFontMetricsF &fm, FontFacts &font)
+    {
+        if (font.even < 0) {
+            font.even = 1;
+            const qreal zero = fm.horizontalAdvance(QLatin1Char('0'));
+            for (char c = '0'; c <= '9'; ++c)
+                if (fm.horizontalAdvance(QLatin1Char(c)) != zero || fm.rightBearing(QLatin1Char(c)) < 0)
+                    font.even = 0;
+        }
+        return font.even == 1;
+    }
+
     // A digit beside c, on either side, takes just the two advances.
-    static bool unkerned(const QFontMetricsF &fm, Unkerned &known, QChar c)
+    static bool unkerned(const QFontMetricsF &fm, QHash<QChar, bool> &known, QChar c)
     {
         auto at = known.constFind(c);
         if (at != known.constEnd())
@@ -399,8 +398,8 @@ private:
         for (int i = 0; i < now.size(); ++i) {
             if (was.at(i) == now.at(i))
                 continue;
-            if ((i > 0 && !unkerned(fm, *m_unkerned, now.at(i - 1)))
-                || (i + 1 < now.size() && !unkerned(fm, *m_unkerned, now.at(i + 1))))
+            if ((i > 0 && !unkerned(fm, m_font->unkerned, now.at(i - 1)))
+                || (i + 1 < now.size() && !unkerned(fm, m_font->unkerned, now.at(i + 1))))
                 return false;
         }
         return true;
@@ -410,8 +409,7 @@ private:
     QString m_text;
     Setting m_setting;
     QSize m_hint;
-    int m_even = -1;   // not yet known for this font
-    Unkerned *m_unkerned = nullptr;   // for this font
+    FontFacts *m_font = nullptr;   // the label's font on its screen
 };
 
 bool fits(QLabel *label)
