@@ -5,6 +5,7 @@
 #include "common/waiting_box.h"
 #include "frame/cell_delegate.h"
 #include "frame/kept_background.h"
+#include "frame/row_positions.h"
 #include "frame/quiet_updates.h"
 #include "frame/steady_scroll_bar.h"
 
@@ -89,6 +90,9 @@ ModelFrame::ModelFrame(QMainWindow *window, const Config &config, const Hooks &h
     // Each row moves the tables' scroll bars; once long they look the same.
     SteadyScrollBar::install(RT_table_data);
     SteadyScrollBar::install(read_table_data);
+    // A week of rows: each new one must not cost a walk over all the others.
+    keep_row_positions(RT_table_data);
+    keep_row_positions(read_table_data);
     // Its picture lies behind the transparent tables, which repaint every reading.
     keep_background(form_child<QWidget>(window, "Table_frame"));
 
