@@ -4,7 +4,9 @@
 // First at one reading a second through the event loop, as the program
 // polls: the CPU time a reading costs (the main thread's and the whole
 // process's, above the same stretch without readings), paints and layouts
-// included. Then 24 hours (or the count given) as fast as they come, with
+// included; beside it, what the machine itself makes such a pace cost: the
+// same reading warm (the first 1000 below) and a fixed pass over pixels,
+// warm and once a second. Then 24 hours (or the count given) as fast as they come, with
 // one event-loop pass after each: the CPU time of a reading at the start
 // and at the end of the run (and the wall time), the same growth measured
 // in turns against a fresh window (first and last lie hours apart, under
@@ -26,13 +28,17 @@
 
 #include <QMap>
 #include <QPaintEvent>
+#include <QThread>
 #include <QTimer>
 #include <QEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/resource.h>
+#include <vector>
 
 static qint64 cpu_ns(clockid_t clock)
 {
@@ -112,6 +118,40 @@ static Cpu run_for(KQ257_INTERFACE &w, int seconds, bool readings, quint32 *time
             count.paints, count.layouts};
 }
 
+// The machine's own toll on work done once a second, the peer of a reading
+// at that pace: a fixed pass over pixels (a screen's worth copied, then
+// filled: about what a reading's paints read and write), timed back to back
+// and after a second's sleep. Caches and address translations gone cold
+// between readings make both dearer; by as much, the reading's pace costs
+// no more than the machine's.
+struct PassCost
+{
+    double warm_ms = 0, paced_ms = 0;
+};
+
+static PassCost pixel_pass_cost(int paced)
+{
+    std::vector<quint32> from(1280 * 800, 0x00ffffffu), to(from.size());
+    auto pass = [&](quint32 fill) {
+        const qint64 cpu0 = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(quint32));
+        std::fill(from.begin(), from.end(), fill);
+        return cpu_ns(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    };
+    PassCost cost;
+    qint64 sum = 0;
+    for (int i = 0; i < 20; ++i)
+        sum += pass(quint32(i));
+    cost.warm_ms = sum / 1e6 / 20;
+    sum = 0;
+    for (int i = 0; i < paced; ++i) {
+        QThread::sleep(1);
+        sum += pass(quint32(i));
+    }
+    cost.paced_ms = sum / 1e6 / paced;
+    return cost;
+}
+
 static long peak_rss_mb()
 {
     struct rusage u;
@@ -140,6 +180,7 @@ int main(int argc, char *argv[])
     run_for(w, 3, true, &paced_time);
     const Cpu idle = run_for(w, paced, false, &paced_time);
     const Cpu busy = run_for(w, paced, true, &paced_time);
+    const PassCost pass = pixel_pass_cost(paced);
     w.frame_part()->clear_all_data();
     QCoreApplication::processEvents();
 
@@ -187,6 +228,11 @@ int main(int argc, char *argv[])
     std::printf("one a second, %d s: a reading costs %.2f ms CPU (main thread), %.2f ms (process); "
                 "idle %.2f ms a second\n", paced, (busy.thread_ns - idle.thread_ns) / 1e6 / paced,
                 (busy.process_ns - idle.process_ns) / 1e6 / paced, idle.process_ns / 1e6 / paced);
+    const double paced_reading_ms = (busy.thread_ns - idle.thread_ns) / 1e6 / paced;
+    const double warm_reading_ms = first_cpu / 1e9;
+    std::printf("one a second against warm: a reading %.2f ms against %.2f ms (x%.1f); the machine's peer, "
+                "a fixed 8 MB pixel pass, %.2f ms against %.2f ms (x%.1f)\n", paced_reading_ms, warm_reading_ms,
+                paced_reading_ms / warm_reading_ms, pass.paced_ms, pass.warm_ms, pass.paced_ms / pass.warm_ms);
     std::printf("one a second: events a second   %.1f paints, %.1f layouts (idle: %.1f, %.1f)\n",
                 double(busy.paints) / paced, double(busy.layouts) / paced, double(idle.paints) / paced,
                 double(idle.layouts) / paced);
