@@ -19,6 +19,7 @@
 
 #include "frame/model_frame.h"
 #include "hidsim.h"
+#include "paced_pass.h"
 #include "testkit.h"
 
 #include <QApplication>
@@ -28,17 +29,13 @@
 
 #include <QMap>
 #include <QPaintEvent>
-#include <QThread>
 #include <QTimer>
 #include <QEvent>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <sys/resource.h>
-#include <vector>
 
 static qint64 cpu_ns(clockid_t clock)
 {
@@ -116,40 +113,6 @@ static Cpu run_for(KQ257_INTERFACE &w, int seconds, bool readings, quint32 *time
                     it->second / double(seconds));
     return {cpu_ns(CLOCK_THREAD_CPUTIME_ID) - before.thread_ns, cpu_ns(CLOCK_PROCESS_CPUTIME_ID) - before.process_ns,
             count.paints, count.layouts};
-}
-
-// The machine's own toll on work done once a second, the peer of a reading
-// at that pace: a fixed pass over pixels (a screen's worth copied, then
-// filled: about what a reading's paints read and write), timed back to back
-// and after a second's sleep. Caches and address translations gone cold
-// between readings make both dearer; by as much, the reading's pace costs
-// no more than the machine's.
-struct PassCost
-{
-    double warm_ms = 0, paced_ms = 0;
-};
-
-static PassCost pixel_pass_cost(int paced)
-{
-    std::vector<quint32> from(1280 * 800, 0x00ffffffu), to(from.size());
-    auto pass = [&](quint32 fill) {
-        const qint64 cpu0 = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(quint32));
-        std::fill(from.begin(), from.end(), fill);
-        return cpu_ns(CLOCK_THREAD_CPUTIME_ID) - cpu0;
-    };
-    PassCost cost;
-    qint64 sum = 0;
-    for (int i = 0; i < 20; ++i)
-        sum += pass(quint32(i));
-    cost.warm_ms = sum / 1e6 / 20;
-    sum = 0;
-    for (int i = 0; i < paced; ++i) {
-        QThread::sleep(1);
-        sum += pass(quint32(i));
-    }
-    cost.paced_ms = sum / 1e6 / paced;
-    return cost;
 }
 
 static long peak_rss_mb()

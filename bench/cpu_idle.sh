@@ -7,12 +7,15 @@
 # Prints the share of one core for each (from stat's ticks and from the
 # threads' schedstat), the X server's share beside it (painting the window
 # is work the program causes there), the busiest threads, and ratios against
-# the 1 % goal and between the two states.
+# the 1 % goal and between the two states. Last, the machine's own toll on
+# memory work done once a second (bench_paced_pass), which every reading
+# pays: figures from runs whose toll differs are not comparable.
 #
 #   bench/cpu_idle.sh [build-dir]        (default: build)
 #   CPU_IDLE_SECONDS=60                  length of each measured stretch
 #
-# Needs xvfb-run, xdotool and the build's tests/libhidsim_preload.so.
+# Needs xvfb-run, xdotool, the build's tests/libhidsim_preload.so and
+# bench/bench_paced_pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-${SENSAVO_BUILD_DIR:-build}}" && pwd)
@@ -26,7 +29,8 @@ fi
 
 program="$build/Sensavo"
 preload="$build/tests/libhidsim_preload.so"
-for f in "$program" "$preload"; do
+peer="$build/bench/bench_paced_pass"
+for f in "$program" "$preload" "$peer"; do
   [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "xdotool missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -120,3 +124,4 @@ awk -v a="$idle" -v b="$polling" -v an="$idle_ns" -v bn="$polling_ns" -v ax="$id
   # One reading a second: the share above the start window is CPU per reading.
   printf "a reading (polling - start window, schedstat): %.2f ms of the program, %.2f ms of the X server\n", 10 * (bn - an), 10 * (bx - ax)
 }'
+echo "the machine now, $(( seconds < 20 ? seconds : 20 )) s: $("$peer" $(( seconds < 20 ? seconds : 20 )))"
