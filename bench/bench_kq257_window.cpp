@@ -6,11 +6,12 @@
 // process's, above the same stretch without readings), paints and layouts
 // included; beside it, what the machine itself makes such a pace cost: the
 // same reading warm (the first 1000 below) and a fixed pass over pixels,
-// warm and once a second. Then 24 hours (or the count given) as fast as they come, with
-// one event-loop pass after each: the CPU time of a reading at the start
-// and at the end of the run (and the wall time), the same growth measured
-// in turns against a fresh window (first and last lie hours apart, under
-// whatever else the machine did meanwhile), and the full table to xlsx.
+// warm and once a second. Then 24 hours (or the count given) as fast as
+// they come, with one event-loop pass after each: the CPU time of a reading
+// at the start and at the end of the run (and the wall time), the same
+// growth measured in turns against a fresh window (first and last lie hours
+// apart, under whatever else the machine did meanwhile), and the full table
+// to xlsx.
 // Prints figures only.
 //
 //   bench_kq257_window [READINGS]          default 86400 (a week: 604800)
@@ -36,13 +37,6 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
-
-static qint64 cpu_ns(clockid_t clock)
-{
-    timespec ts;
-    clock_gettime(clock, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 // One reading's answer, as the instrument sends it.
 static QQueue<quint16> answer(quint32 time, int i)
@@ -188,11 +182,11 @@ int main(int argc, char *argv[])
     w.SAVE_table_Slot();
     const double export_s = clock.nsecsElapsed() / 1e9;
 
-    std::printf("one a second, %d s: a reading costs %.2f ms CPU (main thread), %.2f ms (process); "
-                "idle %.2f ms a second\n", paced, (busy.thread_ns - idle.thread_ns) / 1e6 / paced,
-                (busy.process_ns - idle.process_ns) / 1e6 / paced, idle.process_ns / 1e6 / paced);
     const double paced_reading_ms = (busy.thread_ns - idle.thread_ns) / 1e6 / paced;
     const double warm_reading_ms = first_cpu / 1e9;
+    std::printf("one a second, %d s: a reading costs %.2f ms CPU (main thread), %.2f ms (process); "
+                "idle %.2f ms a second\n", paced, paced_reading_ms,
+                (busy.process_ns - idle.process_ns) / 1e6 / paced, idle.process_ns / 1e6 / paced);
     std::printf("one a second against warm: a reading %.2f ms against %.2f ms (x%.1f); the machine's peer, "
                 "a fixed 8 MB pixel pass, %.2f ms against %.2f ms (x%.1f)\n", paced_reading_ms, warm_reading_ms,
                 paced_reading_ms / warm_reading_ms, pass.paced_ms, pass.warm_ms, pass.paced_ms / pass.warm_ms);

@@ -124,4 +124,5 @@ awk -v a="$idle" -v b="$polling" -v an="$idle_ns" -v bn="$polling_ns" -v ax="$id
   # One reading a second: the share above the start window is CPU per reading.
   printf "a reading (polling - start window, schedstat): %.2f ms of the program, %.2f ms of the X server\n", 10 * (bn - an), 10 * (bx - ax)
 }'
-echo "the machine now, $(( seconds < 20 ? seconds : 20 )) s: $("$peer" $(( seconds < 20 ? seconds : 20 )))"
+peer_seconds=$(( seconds < 20 ? seconds : 20 ))
+echo "the machine now, ${peer_seconds} s: $("$peer" "$peer_seconds")"

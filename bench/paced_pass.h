@@ -16,6 +16,14 @@
 #include <thread>
 #include <vector>
 
+// CPU time on a clock (a thread's or the process's), in nanoseconds.
+inline std::int64_t cpu_ns(clockid_t clock)
+{
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 struct PassCost
 {
     double warm_ms = 0, paced_ms = 0;
@@ -23,17 +31,12 @@ struct PassCost
 
 inline PassCost pixel_pass_cost(int paced_seconds)
 {
-    auto thread_ns = [] {
-        timespec ts;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    };
     std::vector<std::uint32_t> from(1280 * 800, 0x00ffffffu), to(from.size());
     auto pass = [&](std::uint32_t fill) {
-        const std::int64_t start = thread_ns();
+        const std::int64_t start = cpu_ns(CLOCK_THREAD_CPUTIME_ID);
         std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
         std::fill(from.begin(), from.end(), fill);
-        return thread_ns() - start;
+        return cpu_ns(CLOCK_THREAD_CPUTIME_ID) - start;
     };
     PassCost cost;
     std::int64_t sum = 0;
