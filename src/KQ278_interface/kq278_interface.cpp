@@ -11,6 +11,7 @@
 #include "frame/hid_link.h"
 #include "usb_help/hid_interdace.h"
 
+#include <algorithm>
 #include <QDebug>
 
 namespace {
@@ -172,9 +173,7 @@ void KQ278_INTERFACE::KQ278_set_save_data_plot(double value)
         return;
     // Each answer numbers its records from 1: its axis starts at 0 … 20
     // again, then grows to hold them all.
-    if (save_count == 1)
-        graph->keyAxis()->setRange(0, 20);
-    graph->rescaleKeyAxis(true);
+    frame::ModelFrame::set_key_range(graph->keyAxis(), 0, std::max(20, save_count));
     frame::ModelFrame::fit_values(graph->valueAxis());
 }
 

@@ -17,12 +17,12 @@ namespace frame {
 
 namespace {
 
-// Value axis to the data in view; a range narrower than 1 is opened to 1
-// around its centre, a wider one optionally by a tenth on each side.
+// Value axis to the data in view, a little (or with `margin` a tenth)
+// beyond it on each side; a range narrower than 1 is opened to 1 around
+// its centre.
 void fit_value_axis(QCPGraph *graph, bool margin)
 {
-    if (ModelFrame::fit_values(graph->valueAxis()) && margin)
-        ModelFrame::margin_axis(graph->valueAxis());
+    ModelFrame::fit_values(graph->valueAxis(), margin ? double(0.1f) : ModelFrame::k_value_pad);
 }
 
 void set_label(QMainWindow *window, const char *name, const QString &text)
@@ -58,6 +58,7 @@ void setup_time_plot(QCustomPlot *plot, const QString &name)
     plot->xAxis->setTickLength(0, 5);
     plot->xAxis->setSubTickLength(0, 3);
     plot->yAxis->setLabel(name);
+    ModelFrame::keep_points_in_sight(plot);
     ModelFrame::set_date_ticker(plot);
     const QList<QCPAxis *> axes = {plot->xAxis2, plot->yAxis2, plot->yAxis, plot->xAxis};
     plot->axisRect()->setRangeDragAxes(axes);
@@ -82,6 +83,8 @@ void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double v
 
 void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
 {
+    if (!ModelFrame::on_time_axis(key))
+        return;
     if (frame.save_start_time == 0) {
         frame.save_start_time = key;
         qDebug() << frame.save_start_time;

@@ -39,7 +39,8 @@ void setup_time_plot(QCustomPlot *plot, const QString &name);
 void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin = false);
 // A stored point: the axis runs from the oldest record to the newest, so
 // save_start_time is one end whichever order the records come in. Not
-// replotted; finish_stored does that once after the last record.
+// replotted; finish_stored does that once after the last record. A record
+// of time 0 is not plotted (its row still shows).
 void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin = false);
 void finish_stored(ModelFrame &frame);
 

@@ -137,8 +137,8 @@ private slots:
         }
     }
 
-    // Stored records: numbered from 1, one word per channel of the variant;
-    // every raw of 28000 or more is NULL and not plotted; a record cut short
+    // Stored records: numbered from 1, one word per channel of the variant,
+    // "NULL" for the channels it lacks; every raw of 28000 or more is NULL and not plotted; a record cut short
     // at the end is dropped.
     void decodes_stored_records_data()
     {
@@ -147,10 +147,10 @@ private slots:
         QTest::addColumn<QStringList>("rows");   // row texts joined by blanks
         QTest::addColumn<QVector<double>>("keys");
         QTest::newRow("B") << "KQ2402" << QVector<quint16>{0x00FD, 0x0101, 0x00FE, 0x0102}
-                           << QStringList{"1 25.3℃ 25.7℃ 0.0℃ 0.0℃", "2 25.4℃ 25.8℃ 0.0℃ 0.0℃"} << QVector<double>{1, 2};
+                           << QStringList{"1 25.3℃ 25.7℃ NULL NULL", "2 25.4℃ 25.8℃ NULL NULL"} << QVector<double>{1, 2};
         QTest::newRow("invalid raws") << "KQ2401" << QVector<quint16>{28000, 28001, 30000, 0}
-                                      << QStringList{"1 NULL 0.0℃ 0.0℃ 0.0℃", "2 NULL 0.0℃ 0.0℃ 0.0℃",
-                                                     "3 NULL 0.0℃ 0.0℃ 0.0℃", "4 0.0℃ 0.0℃ 0.0℃ 0.0℃"}
+                                      << QStringList{"1 NULL NULL NULL NULL", "2 NULL NULL NULL NULL",
+                                                     "3 NULL NULL NULL NULL", "4 0.0℃ NULL NULL NULL"}
                                       << QVector<double>{4};
         QTest::newRow("C cut short") << "KQ240" << QVector<quint16>{10, 20, 30, 40, 50, 60}
                                      << QStringList{"1 1.0℃ 2.0℃ 3.0℃ 4.0℃"} << QVector<double>{1};
@@ -511,16 +511,26 @@ private slots:
         QCOMPARE(QToolTip::text(), QStringLiteral("CH1 2024/01/01 12:00:00 Value: 25.3\n"));
     }
 
-    // No crosshair line (along 0) until the operator points at a graph;
-    // then the pointed graph's crosshair shows.
+    // No crosshair line (along 0) and no stray text until the operator
+    // points at a graph; then the pointed graph's crosshair shows.
     void crosshair_only_when_pointed()
     {
         auto w = open_window("KQ2401");
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        feed_stored(w.get(), {quint16(qint16(-20)), 253});
         feed_rt(w.get(), {quint16(qint16(-20))});
         feed_rt(w.get(), {253});
         auto *plot = child<QCustomPlot>(w.get(), "RT_plot");
+        auto items_shown = [](QCustomPlot *p) {
+            QStringList shown;
+            for (int i = 0; i < p->itemCount(); ++i)
+                if (p->item(i)->visible())
+                    shown << p->item(i)->metaObject()->className();
+            return shown;
+        };
+        QCOMPARE(items_shown(plot), QStringList());
+        QCOMPARE(items_shown(child<QCustomPlot>(w.get(), "read_plot")), QStringList());
         QVERIFY(plot->yAxis->range().contains(0));
         auto dark_along_zero = [&] {
             const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
