@@ -4,6 +4,7 @@
 #include "frame/model_frame.h"
 
 #include "common/app_env.h"
+#include "frame/quiet_updates.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -124,6 +125,9 @@ void ModelFrame::keep_points_in_sight(QCustomPlot *plot)
     row->setColumnStretchFactor(1, 0.001);
     row->setMargins(QMargins(0, 2, 4, 0));
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    // Every device pixel the plot covers painted, the partly covered edge
+    // ones too (a fractional scale left a column of an old picture there).
+    paint_with_window(plot);
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [plot] {
         for (int i = 0; i < plot->graphCount(); ++i) {
             QCPGraph *graph = plot->graph(i);

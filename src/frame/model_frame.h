@@ -169,7 +169,8 @@ public:
     static bool on_time_axis(quint32 time) { return time != 0; }
     // A graph's legend in a row of its own above the frame, at the right,
     // so that it covers no point; a graph of a single point draws it as a
-    // dot (a line needs two).
+    // dot (a line needs two); at a fractional scale the plot paints its
+    // edge pixels too, so no strip of an old picture stays there.
     static void keep_points_in_sight(QCustomPlot *plot);
     // Value axis at least 1 wide, around its centre.
     static void floor_axis(QCPAxis *axis);

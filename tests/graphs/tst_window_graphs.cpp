@@ -23,7 +23,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStackedWidget>
@@ -532,6 +534,82 @@ private slots:
         win.w->resize(1200, 760);
         QTest::qWait(100);
         QCOMPARE(plot->xAxis->tickVectorLabels().size(), before);
+    }
+
+    // At a fractional scale (1.04, Xvfb's 100 dpi) every device pixel of
+    // a stored graph is painted, the partly covered edge ones too, after
+    // the window was shrunk and grown back: one the graph left unpainted
+    // kept whatever was drawn there before (a column of old curve). The
+    // scale is the process's: run in a child.
+    void stored_graph_paints_its_edges()
+    {
+        if (qEnvironmentVariableIsSet("SENSAVO_RATIO_CHILD"))
+            QSKIP("run by the parent process");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", "1.0417");
+        env.insert("SENSAVO_RATIO_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"edges_at_a_fractional_scale"});
+        QVERIFY(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        for (const char *m : {"KQ257", "KQ285"})
+            QVERIFY2(out.contains(QString("PASS   : tst_window_graphs::edges_at_a_fractional_scale(%1)").arg(m)),
+                     qPrintable(out.right(3000)));
+    }
+    void edges_at_a_fractional_scale_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char *m : {"KQ257", "KQ285"})
+            QTest::newRow(m) << QString(m);
+    }
+    void edges_at_a_fractional_scale()
+    {
+        if (!qEnvironmentVariableIsSet("SENSAVO_RATIO_CHILD"))
+            QSKIP("a child of stored_graph_paints_its_edges");
+        QFETCH(QString, model);
+        const Model &m = find_model(model);
+        testkit::SoundCounter sounds;
+        rig::Boxes boxes;
+        Words records;
+        for (int i = 0; i < 12; ++i)
+            records = joined(records, m.record_words(T0 - 3600 + quint32(i) * 300, 20 + (i % 5) * 2.5));
+        Open win(m, records);
+        QVERIFY(QTest::qWaitForWindowExposed(win.w.get()));
+        QVERIFY(win.upload(12));
+        const qreal ratio = win.w->devicePixelRatioF();
+        QVERIFY(std::abs(ratio - 1.0417) < 0.001);
+        QCustomPlot *plot = win.read_plot();
+        for (int width : {1190, 1187, 1184, 1200}) {
+            win.w->resize(width, 760);
+            QTest::qWait(50);
+        }
+        // On screen, the graph's device pixels, the partly covered edge ones
+        // included, as a fresh rendering of the window paints them.
+        const QImage shown = win.w->screen()->grabWindow(win.w->winId()).toImage();
+        QImage fresh((QSizeF(win.w->size()) * ratio).toSize(), QImage::Format_RGB32);
+        fresh.setDevicePixelRatio(ratio);
+        win.w->render(&fresh);
+        const QRect area = QTransform::fromScale(ratio, ratio)
+                               .mapRect(QRectF(QRect(plot->mapTo(win.w.get(), QPoint(0, 0)), plot->size())))
+                               .toAlignedRect()
+                               .intersected(shown.rect())
+                               .intersected(fresh.rect());
+        auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8
+                   && std::abs(qBlue(a) - qBlue(b)) <= 8;
+        };
+        QStringList stale;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            int differ = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                differ += !near(shown.pixel(x, y), fresh.pixel(x, y));
+            if (differ > 0)
+                stale << QString("column %1: %2 pixels").arg(x).arg(differ);
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable(QString("device pixels %1..%2: ").arg(area.left()).arg(area.right())
+                                             + stale.join(", ")));
     }
 
     // Each reading shows after one pass of the event loop: its row (the
