@@ -276,6 +276,47 @@ private slots:
         app_env::set_program_dir(dir.path());
     }
 
+    // The warning that the settings cannot be saved at hand-over speaks the
+    // language of the start window, and comes once.
+    void handover_warning_in_the_language_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        for (int fault : {int(testkit::FaultyFolder::Fault::Full), int(testkit::FaultyFolder::Fault::ReadOnlyFolder)}) {
+            const QString how = fault == int(testkit::FaultyFolder::Fault::Full) ? "full disk" : "read-only folder";
+            QTest::newRow(qPrintable("CH, " + how)) << fault << "CH" << QStringLiteral("警告") << QStringLiteral("设置无法保存：");
+            QTest::newRow(qPrintable("EN, " + how)) << fault << "EN" << "warning" << "The settings could not be saved:";
+        }
+    }
+    void handover_warning_in_the_language()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        testkit::ProgramDir dir;
+        testkit::FaultyFolder folder;
+        // No port yet: the start window has a value to save.
+        const QByteArray config = "[General]\nXOVA_softwave=true\nLanguage=" + language.toLatin1() + "\n";
+        QVERIFY2(folder.make(testkit::FaultyFolder::Fault(fault), "config.ini", config), qPrintable(folder.how()));
+        app_env::set_program_dir(folder.path());
+        settings_step::rearm_warning();
+        {
+            MainWindow w;
+            w.show();
+            testkit::BoxWatcher boxes;
+            w.ui_init(QStringLiteral("KQ263 照度计"), "p");
+            QVERIFY(boxes.wait_for(1));
+            QTest::qWait(100);
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.boxes()[0].title, title);
+            QCOMPARE(boxes.boxes()[0].text, text + "\n" + folder.file("config.ini"));
+        }
+        app_env::set_program_dir(dir.path());
+    }
+
     // Qt's own dialogs speak the language the program runs in, from the
     // start and after the language button.
     void qt_dialogs_follow_the_language_data()
