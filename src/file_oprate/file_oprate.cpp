@@ -54,6 +54,7 @@ void File_oprate::open_import_viewer()
     const QString why = import_window->refusal();
     if (!why.isEmpty())
         QMessageBox::warning(import_window, tr("warning"),
-                             tr("The file could not be read:") + QStringLiteral("\n") + path + QStringLiteral("\n") + why,
+                             tr("The file could not be read:") + QStringLiteral("\n")
+                                 + (why.contains(path) ? why : path + QStringLiteral("\n") + why),
                              QMessageBox::Ok);
 }

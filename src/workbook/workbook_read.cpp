@@ -305,8 +305,8 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             uses.removeLast();
         return pos;
     };
-    const auto put_cell = [&](const QStringRef &ref, const QStringRef &type, const QStringRef &style,
-                              const QString &value) {
+    // style: the cell's format number, -1 for none.
+    const auto put_cell = [&](const QStringRef &ref, const QStringRef &type, int style, const QString &value) {
         if (!place_cell(ref))
             return false;
         QString text;
@@ -331,9 +331,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             if (text.isEmpty())
                 text = value;
         } else {
-            bool ok = false;
-            const int s = style.isEmpty() ? 0 : style.toInt(&ok);
-            if (ok && s >= 0 && s < date_styles.size() && date_styles[s])
+            if (style >= 0 && style < date_styles.size() && date_styles[style])
                 text = dates::serial_text(value.trimmed().toDouble(), date1904);
             if (text.isEmpty())
                 text = number_text(value);
@@ -362,8 +360,9 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         if (!c.has_value)
             return place_cell(QStringRef(&ref));
         const QString type = QString::fromLatin1(c.type);
-        const QString style = QString::fromLatin1(c.style);
-        return put_cell(QStringRef(&ref), QStringRef(&type), QStringRef(&style), c.value);
+        bool ok = false;
+        const int style = c.style.isEmpty() ? -1 : c.style.toInt(&ok);
+        return put_cell(QStringRef(&ref), QStringRef(&type), ok ? style : -1, c.value);
     };
     {
         MemberDevice device(zip.handle, bounds.max_run);
@@ -407,7 +406,8 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                         const QXmlStreamAttributes attrs = xml.attributes();
                         const QStringRef ref = attrs.value(QLatin1String("r"));
                         const QStringRef type = attrs.value(QLatin1String("t"));
-                        const QStringRef style = attrs.value(QLatin1String("s"));
+                        bool styled = false;
+                        const int style = attrs.value(QLatin1String("s")).toInt(&styled);
                         QString value;
                         bool has_value = false;
                         // The cell's children: <v>, <is>, <f>.
@@ -437,7 +437,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                                 return false;
                             continue;
                         }
-                        if (!put_cell(ref, type, style, value))
+                        if (!put_cell(ref, type, styled ? style : -1, value))
                             return false;
                     }
                 }

@@ -972,7 +972,7 @@ wb.save(sys.argv[2])
         QVERIFY(v);
         QCOMPARE(seen.count(), 1);
         const QString said = chinese ? QStringLiteral("无法读取该文件：") : QStringLiteral("The file could not be read:");
-        QVERIFY2(seen.last().text.startsWith(said + "\n" + path + "\n") && seen.last().text.contains(reason),
+        QVERIFY2(seen.last().text.startsWith(said + "\n" + path) && seen.last().text.contains(reason),
                  qPrintable(seen.last().text));
         QCOMPARE(seen.last().icon, QMessageBox::Warning);
         // Nothing else: the empty viewer, as before.
