@@ -156,8 +156,14 @@ QString number_text(const QString &text)
                 return plain;
             }
         }
-        const QString plain = text.mid(i, j - i);
-        return in_range(plain.toDouble()) ? plain : QString();
+        // In range as in_range() says, told from the digits before the point.
+        int whole = minus ? i + 1 : i;
+        while (whole < j && text.at(whole) == QLatin1Char('0'))
+            ++whole;
+        int point = whole;
+        while (point < j && text.at(point) != QLatin1Char('.'))
+            ++point;
+        return point - whole <= 15 ? text.mid(i, j - i) : QString();
     }
     return QString();
 }
