@@ -19,6 +19,26 @@ const int k_spans[] = {60, 1800, 3600, 43200, 86400};
 // The share of a key range added beyond its end points (the viewer's too).
 const double k_key_pad = 0.02;
 
+// The union of range_of(graph) over the graphs on `axis`; false when none
+// of them has one.
+template <class RangeOf>
+bool joined_range(QCPAxis *axis, RangeOf range_of, QCPRange *out)
+{
+    bool any = false;
+    for (QCPGraph *graph : axis->graphs()) {
+        bool found = false;
+        const QCPRange r = range_of(graph, found);
+        if (!found)
+            continue;
+        if (!any)
+            *out = r;
+        else
+            out->expand(r);
+        any = true;
+    }
+    return any;
+}
+
 }
 
 double ModelFrame::span_lower(quint32 last, quint32 start, int index)
@@ -61,20 +81,8 @@ void ModelFrame::set_key_range(QCPAxis *axis, const QSharedPointer<QCPGraphDataC
 
 void ModelFrame::fit_keys(QCPAxis *axis)
 {
-    bool any = false;
     QCPRange range;
-    for (QCPGraph *graph : axis->graphs()) {
-        bool found = false;
-        const QCPRange r = graph->data()->keyRange(found);
-        if (!found)
-            continue;
-        if (!any)
-            range = r;
-        else
-            range.expand(r);
-        any = true;
-    }
-    if (any)
+    if (joined_range(axis, [](QCPGraph *g, bool &found) { return g->data()->keyRange(found); }, &range))
         set_key_range(axis, range.lower, range.upper);
 }
 
@@ -83,20 +91,10 @@ bool ModelFrame::fit_values(QCPAxis *axis, double pad)
     // rescaleValueAxis keeps the axis' old width around a constant series,
     // so a margin added on top of it grew with every reading: the range is
     // taken from the data itself.
-    bool any = false;
     QCPRange range;
-    for (QCPGraph *graph : axis->graphs()) {
-        bool found = false;
-        const QCPRange r = graph->getValueRange(found, QCP::sdBoth, graph->keyAxis()->range());
-        if (!found)
-            continue;
-        if (!any)
-            range = r;
-        else
-            range.expand(r);
-        any = true;
-    }
-    if (!any)
+    if (!joined_range(axis, [](QCPGraph *g, bool &found) {
+            return g->getValueRange(found, QCP::sdBoth, g->keyAxis()->range());
+        }, &range))
         return false;
     const double w = range.size() * pad;
     range = QCPRange(range.lower - w, range.upper + w);

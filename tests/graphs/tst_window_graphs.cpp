@@ -208,6 +208,30 @@ struct Open
     }
 };
 
+// Twelve stored records five minutes apart, of 20 to 30.
+Words twelve_records(const Model &m)
+{
+    Words records;
+    for (int i = 0; i < 12; ++i)
+        records = joined(records, m.record_words(T0 - 3600 + quint32(i) * 300, 20 + (i % 5) * 2.5));
+    return records;
+}
+
+// Runs this test program again with `env` added, for `function`; its output.
+QString run_child(const QMap<QString, QString> &env, const QString &function)
+{
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.begin(); it != env.end(); ++it)
+        e.insert(it.key(), it.value());
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {function});
+    if (!child.waitForFinished(120000))
+        return QStringLiteral("child did not finish");
+    return QString::fromLocal8Bit(child.readAll());
+}
+
 // Every point of every graph lies in the visible ranges of its axes.
 QString points_outside(QCustomPlot *plot)
 {
@@ -519,10 +543,7 @@ private slots:
         const Model &m = find_model(model);
         testkit::SoundCounter sounds;
         rig::Boxes boxes;
-        Words records;
-        for (int i = 0; i < 12; ++i)
-            records = joined(records, m.record_words(T0 - 3600 + quint32(i) * 300, 20 + (i % 5) * 2.5));
-        Open win(m, records);
+        Open win(m, twelve_records(m));
         QVERIFY(win.upload(12));
         QCustomPlot *plot = win.read_plot();
         QTest::qWait(100);
@@ -545,15 +566,8 @@ private slots:
     {
         if (qEnvironmentVariableIsSet("SENSAVO_RATIO_CHILD"))
             QSKIP("run by the parent process");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_SCALE_FACTOR", "1.0417");
-        env.insert("SENSAVO_RATIO_CHILD", "1");
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"edges_at_a_fractional_scale"});
-        QVERIFY(child.waitForFinished(120000));
-        const QString out = QString::fromLocal8Bit(child.readAll());
+        const QString out = run_child({{"QT_SCALE_FACTOR", "1.0417"}, {"SENSAVO_RATIO_CHILD", "1"}},
+                                      "edges_at_a_fractional_scale");
         for (const char *m : {"KQ257", "KQ285"})
             QVERIFY2(out.contains(QString("PASS   : tst_window_graphs::edges_at_a_fractional_scale(%1)").arg(m)),
                      qPrintable(out.right(3000)));
@@ -572,10 +586,7 @@ private slots:
         const Model &m = find_model(model);
         testkit::SoundCounter sounds;
         rig::Boxes boxes;
-        Words records;
-        for (int i = 0; i < 12; ++i)
-            records = joined(records, m.record_words(T0 - 3600 + quint32(i) * 300, 20 + (i % 5) * 2.5));
-        Open win(m, records);
+        Open win(m, twelve_records(m));
         QVERIFY(QTest::qWaitForWindowExposed(win.w.get()));
         QVERIFY(win.upload(12));
         const qreal ratio = win.w->devicePixelRatioF();
