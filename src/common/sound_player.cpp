@@ -181,7 +181,14 @@ private:
         QElapsedTimer since;
         QTimer closing;
 
-        ~Voice() { delete output; }   // at the application's end
+        // At the application's end. Stopped first: an output deleted while
+        // it plays still takes the data it had asked for, from no stream.
+        ~Voice()
+        {
+            if (output)
+                output->stop();
+            delete output;
+        }
         bool busy() const { return output != nullptr; }
         // Deleted later: an output's end runs events, and this may be
         // called in the middle of a window's reading.

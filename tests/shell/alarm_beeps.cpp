@@ -227,6 +227,13 @@ private slots:
         qInfo("red rows %d, beeps heard %s(lengths %s)", red_rows.size(), qPrintable(heard + ' '),
               qPrintable(lengths));
         QCOMPARE(heard, want);
+
+        // The program ends while alarms still play out: nothing holds it
+        // (ctest's time limit catches a hang).
+        app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
+        QTest::qWait(500);
+        app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
+        app_env::play_sound(DATA_STATISTICS::LOW_SOUND);
     }
 
     // No device: each sound file is logged once with the reason, however
