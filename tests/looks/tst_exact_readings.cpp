@@ -318,7 +318,7 @@ class tst_exact_readings : public QObject
             const QString name = d.section('=', 0, 0);
             auto *g = o.w->findChild<GaugeSpeed *>(name);
             QVERIFY2(g, qPrintable(name));
-            QCOMPARE(name + "=" + QString::number(g->value(), 'f', 2), d);
+            QCOMPARE(name + "=" + g->value_text(), d);
         }
 
         const QString path = o.dir.file("exact.xlsx");
@@ -359,7 +359,7 @@ private slots:
         };
 
         // KQ186: Pa times the unit's decimal factor, cut to its decimals;
-        // statistics and dial with two.
+        // statistics and dial with two, or the unit's three.
         struct P
         {
             const char *unit;
@@ -387,7 +387,8 @@ private slots:
             for (quint16 x : float_words(float(QByteArray(p.pa).toDouble())))
                 w.push_back(x);
             w.push_back(quint16(p.code));
-            Expect e{{shown, p.unit}, stats(rounded(dec(shown), 2)), {"gunspeed=" + rounded(dec(shown), 2)}};
+            const int boxes = qMax(2, p.decimals);
+            Expect e{{shown, p.unit}, stats(rounded(dec(shown), boxes)), {"gunspeed=" + rounded(dec(shown), boxes)}};
             row(QString("KQ186 %1 Pa in %2").arg(p.pa, p.unit), "KQ186", "", w, e);
         }
 
@@ -540,7 +541,8 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("dials");
 
-        const auto stats = [](const QVector<Dec> &v, const QString &suffix, const QString &prefix = "_T_") {
+        const auto stats = [](const QVector<Dec> &v, const QString &suffix, const QString &prefix = "_T_",
+                              int decimals = 2) {
             Dec max = v.first(), min = v.first();
             for (const Dec &d : v) {
                 if (dec(cut(d, 6)).m > dec(cut(max, 6)).m)
@@ -548,9 +550,9 @@ private slots:
                 if (dec(cut(d, 6)).m < dec(cut(min, 6)).m)
                     min = d;
             }
-            return QStringList{"MAX" + prefix + "label=" + rounded(max, 2) + suffix,
-                               "MIN" + prefix + "label=" + rounded(min, 2) + suffix,
-                               "AVG" + prefix + "label=" + rounded(mean_of(v), 2) + suffix};
+            return QStringList{"MAX" + prefix + "label=" + rounded(max, decimals) + suffix,
+                               "MIN" + prefix + "label=" + rounded(min, decimals) + suffix,
+                               "AVG" + prefix + "label=" + rounded(mean_of(v), decimals) + suffix};
         };
         const auto fahrenheit = [](Dec c) { return add(mul(c, dec("1.8")), dec("32")); };
 
@@ -603,14 +605,15 @@ private slots:
                                              << stats(v, "lux") << QStringList();
         }
 
-        // KQ186: 1,400 and 1,600 Pa in bar, average 0.015 bar.
+        // KQ186: 1,400 and 1,600 Pa in bar, average 0.015 bar, with the
+        // unit's three decimals.
         {
             hidsim::Words a = timed(float_words(1400.0f)), b = timed(float_words(1600.0f));
             a.push_back(4);
             b.push_back(4);
             const QVector<Dec> v = {dec("0.014"), dec("0.016")};
             QTest::newRow("KQ186 0.015 bar") << "KQ186" << "" << QVector<hidsim::Words>{a, b} << QVector<quint16>()
-                                             << QStringList{cut(v[0], 3), "bar"} << stats(v, "")
+                                             << QStringList{cut(v[0], 3), "bar"} << stats(v, "", "_T_", 3)
                                              << QStringList();
         }
 

@@ -424,7 +424,7 @@ private slots:
         QTest::newRow("KQ186 mbar") << kq186 << "mbar" << QStringList{T0, "15.0", "mbar"}
                                     << QStringList{"15.00mbar", "15.00mbar", "15.00mbar"};
         QTest::newRow("KQ186 psi") << kq186 << "psi" << QStringList{T0, "0.217", "psi"}
-                                   << QStringList{"0.22psi", "0.22psi", "0.22psi"};
+                                   << QStringList{"0.217psi", "0.217psi", "0.217psi"};
 
         const QString kq240 = book([](workbook::Writer &w) {
             text_rows(w, "KQ240 datasheet", {{"Date", "CH1", "CH2", "Unit"}});
@@ -508,13 +508,14 @@ private slots:
         QTest::newRow("KQ186 Pa") << kq186 << "Pa" << Rows{{T0, "250", "Pa"}, {T1, "250", "Pa"},
                                                            {T2, "250", "Pa"}, {"12:00:03 2024-01-01", "250", "Pa"}}
                                   << QStringList{"250.00Pa", "250.00Pa", "250.00Pa"};
-        // Each unit with the window's decimals, cut as the window cuts.
+        // Each unit with the window's decimals, cut as the window cuts; the
+        // boxes with them too (two at least).
         QTest::newRow("KQ186 bar") << kq186 << "bar" << Rows{{T0, "0.002", "bar"}, {T1, "0.002", "bar"},
                                                              {T2, "0.002", "bar"}, {"12:00:03 2024-01-01", "0.002", "bar"}}
-                                   << QStringList{"0.00bar", "0.00bar", "0.00bar"};
+                                   << QStringList{"0.002bar", "0.002bar", "0.002bar"};
         QTest::newRow("KQ186 psi") << kq186 << "psi" << Rows{{T0, "0.036", "psi"}, {T1, "0.036", "psi"},
                                                              {T2, "0.036", "psi"}, {"12:00:03 2024-01-01", "0.036", "psi"}}
-                                   << QStringList{"0.04psi", "0.04psi", "0.04psi"};
+                                   << QStringList{"0.036psi", "0.036psi", "0.036psi"};
         const QString kq263 = text_book("KQ263 datasheet", {{"Date", "light value", "unit"},
                                                             {T0, "498.2", "lux"}, {T1, "46.3", "fc"}});
         QTest::newRow("KQ263 as written") << kq263 << "" << Rows{{T0, "498.2", "lux"}, {T1, "46.3", "fc"}}
