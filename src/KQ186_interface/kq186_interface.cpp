@@ -13,6 +13,12 @@
 #include <QDebug>
 #include <QRadioButton>
 
+// The graphs keep readings in Pa and show them in the unit of `index`.
+static std::function<double(double)> pa_to_shown(quint8 index)
+{
+    return [index](double pa) { return kq186::convert(index, float(pa)); };
+}
+
 KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::KQ186_INTERFACE), unit_index(0),
       // The unit of index 0, so that records uploaded before the first
@@ -43,12 +49,8 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     KQ186_plot_widget_init(ui->read_plot, 0, tr("Pressure"), QString());
     rt_data = frame->add_series(ui->RT_plot, 0);
     save_data = frame->add_series(ui->read_plot, 0);
-    {
-        const quint8 index = unit_index;
-        const auto to_shown = [index](double pa) { return kq186::convert(index, float(pa)); };
-        rt_data->show_as(0, to_shown);
-        save_data->show_as(0, to_shown);
-    }
+    rt_data->show_as(0, pa_to_shown(unit_index));
+    save_data->show_as(0, pa_to_shown(unit_index));
     ui->RT_plot->replot(QCustomPlot::rpRefreshHint);
     frame::ModelFrame::fit_date_column(ui->RT_table_data);
     frame::ModelFrame::fit_date_column(ui->read_table_data);
@@ -163,10 +165,8 @@ int KQ186_INTERFACE::shown_decimals() const
 
 void KQ186_INTERFACE::show_in_unit()
 {
-    const quint8 index = unit_index;
-    const auto to_shown = [index](double pa) { return kq186::convert(index, float(pa)); };
-    frame::show_series_as(*frame, rt_data, 0, to_shown, &statistics.items[0], true, true);
-    frame::show_series_as(*frame, save_data, 0, to_shown, &statistics.items[1], false, true);
+    frame::show_series_as(*frame, rt_data, 0, pa_to_shown(unit_index), &statistics.items[0], true, true);
+    frame::show_series_as(*frame, save_data, 0, pa_to_shown(unit_index), &statistics.items[1], false, true);
     ui->gunspeed->setDecimals(shown_decimals());
     if (dial_set)
         ui->gunspeed->setValue(kq186::convert(unit_index, dial_pa));

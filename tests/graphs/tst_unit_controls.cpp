@@ -17,6 +17,7 @@
 #include "gauge/gaugespeed.h"
 #include "general_instrument.h"
 #include "model_kq291.h"
+#include "decimal_expect.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -36,93 +37,7 @@ const QDateTime PC_TIME(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, 8
 const quint32 T0 = 1700000000u;
 
 using Words = hidsim::Words;
-using Wide = __int128;
-
-// ---------------------------------------------------------------- decimals
-
-Wide p10(int n)
-{
-    Wide r = 1;
-    while (n-- > 0)
-        r *= 10;
-    return r;
-}
-
-// v · 10^-s
-struct Dec
-{
-    Wide v = 0;
-    int s = 0;
-};
-
-Dec dec(const QString &text)
-{
-    Dec d;
-    bool point = false, negative = false;
-    for (QChar c : text) {
-        if (c == '-')
-            negative = true;
-        else if (c == '.')
-            point = true;
-        else {
-            d.v = d.v * 10 + c.digitValue();
-            if (point)
-                ++d.s;
-        }
-    }
-    if (negative)
-        d.v = -d.v;
-    return d;
-}
-
-Dec counts(qint64 n, int scale) { return Dec{n, scale}; }
-Dec times(Dec a, Dec b) { return Dec{a.v * b.v, a.s + b.s}; }
-Dec plus(Dec a, Wide b) { return Dec{a.v + b * p10(a.s), a.s}; }
-
-QString units_text(Wide units, int d)
-{
-    const bool negative = units < 0;
-    Wide m = negative ? -units : units;
-    QString digits;
-    do {
-        digits.prepend(QChar('0' + int(m % 10)));
-        m /= 10;
-    } while (m > 0);
-    while (digits.size() <= d)
-        digits.prepend('0');
-    if (d > 0)
-        digits.insert(digits.size() - d, '.');
-    return (negative && units != 0 ? "-" : "") + digits;
-}
-
-// num / den rounded half away from zero, or cut toward zero, to d decimals.
-Wide to_decimals(Wide num, Wide den, int d, bool cut)
-{
-    num *= p10(d);
-    const bool negative = (num < 0) != (den < 0);
-    Wide n = num < 0 ? -num : num, m = den < 0 ? -den : den;
-    Wide q = cut ? n / m : (2 * n + m) / (2 * m);
-    return negative ? -q : q;
-}
-
-QString rounded(Dec a, int d) { return units_text(to_decimals(a.v, p10(a.s), d, false), d); }
-Dec cut_to(Dec a, int d) { return Dec{to_decimals(a.v, p10(a.s), d, true), d}; }
-double as_double(Dec a) { return units_text(a.v, a.s).toDouble(); }
-bool less(Dec a, Dec b)
-{
-    const int s = qMax(a.s, b.s);
-    return a.v * p10(s - a.s) < b.v * p10(s - b.s);
-}
-QString mean(const QVector<Dec> &xs, int d)
-{
-    int s = 0;
-    for (const Dec &x : xs)
-        s = qMax(s, x.s);
-    Wide sum = 0;
-    for (const Dec &x : xs)
-        sum += x.v * p10(s - x.s);
-    return units_text(to_decimals(sum, p10(s) * xs.size(), d, false), d);
-}
+using namespace decimal_expect;
 
 // ---------------------------------------------------------------- words
 
@@ -139,7 +54,7 @@ Words float_words(float f)
     std::memcpy(&bits, &f, sizeof bits);
     return {quint16(bits & 0xFFFF), quint16(bits >> 16)};
 }
-qint64 whole(Dec reading, int scale) { return qint64(reading.v * p10(scale - reading.s)); }
+qint64 whole(Dec reading, int scale) { return qint64(reading.m * ten(scale - reading.s)); }
 
 // ---------------------------------------------------------------- models
 
@@ -221,9 +136,9 @@ const Model &model(const QString &name)
             // The reading's own unit, cut to its decimals.
             m.value = [](Dec pa, int, int unit) {
                 const Kq186Unit &u = KQ186_UNITS[unit];
-                return cut_to(times(pa, dec(u.factor)), u.decimals);
+                return dec(cut(mul(pa, dec(u.factor)), u.decimals));
             };
-            m.cell = [](Dec v, int) { return units_text(v.v, v.s); };
+            m.cell = [](Dec v, int) { return text_of(v.m, v.s); };
             m.unit_cell = [](Dec, int unit, int) { return QString(KQ186_UNITS[unit].name); };
             m.box_unit = [](int) { return QString(); };
             m.box_decimals = [](int u) { return qMax(2, KQ186_UNITS[u].decimals); };
@@ -240,8 +155,8 @@ const Model &model(const QString &name)
             m.words = [](quint32, Dec lux, int) { return joined(long_words(whole(lux, 2)), {0x1234}); };
             // fc: hundredths of a lux ÷ 10.76, cut to hundredths.
             m.value = [](Dec lux, int, int shown) {
-                const Wide h = whole(lux, 2);
-                return shown == 1 ? Dec{h * 100 / 1076, 2} : Dec{h, 2};
+                const qint64 h = whole(lux, 2);
+                return dec(shown == 1 ? h * 100 / 1076 : h, 2);
             };
             m.cell = [](Dec v, int) { return rounded(v, 1); };
             m.unit_cell = [](Dec, int, int shown) { return QString(shown == 1 ? "fc" : "lux"); };
@@ -260,7 +175,7 @@ const Model &model(const QString &name)
                                    "radioButton_6"};
             m.clears_on_click = true;
             m.words = [](quint32 t, Dec ms, int) { return joined(time_words(t), {quint16(whole(ms, 2)), 2150}); };
-            m.value = [](Dec ms, int, int shown) { return times(ms, dec(KQ278_UNITS[shown].factor)); };
+            m.value = [](Dec ms, int, int shown) { return mul(ms, dec(KQ278_UNITS[shown].factor)); };
             m.cell = [](Dec v, int shown) { return rounded(v, 3) + KQ278_UNITS[shown].name; };
             m.unit_cell = [](Dec, int, int) { return QStringLiteral("21.5℃"); };
             m.box_unit = [](int shown) { return QString(KQ278_UNITS[shown].name); };
@@ -309,7 +224,7 @@ const Model &model(const QString &name)
             windowed<KQ257_INTERFACE>(m);
             m.radios = QStringList{"radioButton", "radioButton_2"};
             m.words = [](quint32 t, Dec c, int) { return joined(time_words(t), {quint16(qint16(whole(c, 2))), 4500}); };
-            m.value = [](Dec c, int, int shown) { return shown == 1 ? plus(times(c, dec("1.8")), 32) : c; };
+            m.value = [](Dec c, int, int shown) { return shown == 1 ? add(mul(c, dec("1.8")), dec(32, 0)) : c; };
             // The table converts its rows with the unit.
             m.cell = [](Dec v, int shown) { return rounded(v, 2) + (shown == 1 ? "℉" : "℃"); };
             m.unit_cell = [](Dec, int, int) { return QStringLiteral("45.00%RH"); };
@@ -430,7 +345,7 @@ class tst_unit_controls : public QObject
         const Dec dv = m.value(dial_reading.reading, dial_reading.mode, dial_in);
         const int dd = m.box_decimals(dial_in);
         QCOMPARE(at + win.dial()->value_text(), at + rounded(dv, dd));
-        const double needle = dec(rounded(dv, dd)).v == 0 ? 0.0 : as_double(dec(rounded(dv, dd)));
+        const double needle = as_double(dec(rounded(dv, dd)));
         QVERIFY2(qAbs(win.dial()->value() - needle) < 1e-5 * qMax(1.0, qAbs(needle)), qPrintable(at));
 
         // The readings graph and boxes hold: of the mode shown, in the unit shown.
@@ -465,7 +380,7 @@ class tst_unit_controls : public QObject
             const QString unit = m.box_unit(shown);
             QCOMPARE(at + win.label("MAX_T_label"), at + rounded(hi, bd) + unit);
             QCOMPARE(at + win.label("MIN_T_label"), at + rounded(lo, bd) + unit);
-            QCOMPARE(at + win.label("AVG_T_label"), at + mean(values, bd) + unit);
+            QCOMPARE(at + win.label("AVG_T_label"), at + mean_rounded(values, bd) + unit);
         }
 
         // The workbook holds the table as shown.

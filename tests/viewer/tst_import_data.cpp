@@ -855,7 +855,8 @@ wb.save(sys.argv[2])
                "ws.append([3, '6.000m/s', '22.0℃'])\n"
             << "km/h" << Rows{{"1", "14.400km/h", "20.0℃"}, {"2", "5.0mph", "21.0℃"}, {"3", "21.600km/h", "22.0℃"}}
             << QStringList{"21.60km/h", "14.40km/h", "18.00km/h"} << "" << 2 << 1.0 << 3.0;
-        // 20 oz/in² is 0.0878… kg/cm², cut to the window's three decimals.
+        // 20 oz/in² is 0.0878… kg/cm², cut to the window's three decimals;
+        // the boxes show three too, as the window's do.
         QTest::newRow("C3 unit written with a superscript")
             << "ws['A1'] = 'KQ186 datasheet'\n"
                "ws.append(['Date', 'Pressure', 'unit'])\n"
@@ -863,7 +864,7 @@ wb.save(sys.argv[2])
                "ws.append(['12:00:01 2024-01-01', '20.00', 'oz/in²'])\n"
                "ws.append(['12:00:02 2024-01-01', '2.000', 'kg/cm²'])\n"
             << "" << Rows{{T0, "1.500", "kg/cm²"}, {T1, "20.00", "oz/in²"}, {T2, "2.000", "kg/cm²"}}
-            << QStringList{"2.00kg/cm²", "0.09kg/cm²", "1.20kg/cm²"} << "kg/cm²" << 3 << t0 << t2;
+            << QStringList{"2.000kg/cm²", "0.087kg/cm²", "1.196kg/cm²"} << "kg/cm²" << 3 << t0 << t2;
         QTest::newRow("C3 unit unknown")
             << "ws['A1'] = 'KQ186 datasheet'\n"
                "ws.append(['Date', 'Pressure', 'unit'])\n"
