@@ -65,13 +65,12 @@ void setup_time_plot(QCustomPlot *plot, const QString &name)
     plot->axisRect()->setRangeZoomAxes(axes);
 }
 
-void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+static void fit_realtime(ModelFrame &frame, Series *series, quint32 key, bool margin)
 {
     if (frame.rt_start_time == 0) {
         frame.rt_start_time = key;
         qDebug() << frame.rt_start_time;
     }
-    series->add(double(key), value);
     QCPGraph *graph = series->graph();
     if (!graph)
         return;
@@ -81,7 +80,7 @@ void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double v
     replot_soon(series->plot());
 }
 
-void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+static void fit_stored(ModelFrame &frame, Series *series, quint32 key, bool margin)
 {
     if (!ModelFrame::on_time_axis(key))
         return;
@@ -89,12 +88,75 @@ void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double val
         frame.save_start_time = key;
         qDebug() << frame.save_start_time;
     }
-    series->add(double(key), value);
     QCPGraph *graph = series->graph();
     if (!graph)
         return;
     ModelFrame::set_key_range(graph->keyAxis(), series->data());
     fit_value_axis(graph, margin);
+}
+
+void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+{
+    series->add(double(key), value);
+    fit_realtime(frame, series, key, margin);
+}
+
+void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+{
+    series->add(double(key), value);
+    fit_stored(frame, series, key, margin);
+}
+
+bool add_realtime_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode, bool margin)
+{
+    if (!series->add_reading(double(key), reading, mode))
+        return false;
+    fit_realtime(frame, series, key, margin);
+    return true;
+}
+
+bool add_stored_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode, bool margin)
+{
+    if (!series->add_reading(double(key), reading, mode))
+        return false;
+    fit_stored(frame, series, key, margin);
+    return true;
+}
+
+void show_series_as(ModelFrame &frame, Series *series, int mode, const std::function<double(double)> &to_shown,
+                    STATISTICS_ITEM *item, bool realtime, bool margin)
+{
+    series->show_as(mode, to_shown);
+    if (item)
+        refill_statistics(*item, series->values());
+    if (series->isEmpty() || !series->graph()) {
+        replot_soon(series->plot());
+        return;
+    }
+    const quint32 last = quint32(series->last_key());
+    if (realtime) {
+        fit_realtime(frame, series, last, margin);
+    } else {
+        fit_stored(frame, series, last, margin);
+        replot_soon(series->plot());
+    }
+}
+
+void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values)
+{
+    item.max = -65535.0;
+    item.min = 65535.0;
+    item.mean = 0.0;
+    item.samples.clear();
+    item.sum = EXACT_SUM();
+    for (double x : values) {
+        item.samples.append(x);
+        if (item.samples.size() == 1 || x > item.max)
+            item.max = x;
+        if (item.samples.size() == 1 || x < item.min)
+            item.min = x;
+        item.mean += (x - item.mean) / item.samples.size();
+    }
 }
 
 void finish_stored(ModelFrame &frame)
@@ -129,13 +191,20 @@ void mark_alarm(QTableWidget *table, int row)
 }
 
 void show_statistics(QMainWindow *window, const STATISTICS_ITEM &item, const QString &unit, bool counters,
-                     int scale)
+                     int scale, int shown)
 {
-    set_label(window, "MAX_T_label", rounded_text(exact_reading(item.max, scale), 2) + unit);
-    set_label(window, "MIN_T_label", rounded_text(exact_reading(item.min, scale), 2) + unit);
-    set_label(window, "AVG_T_label", rounded_text(running_mean(item, scale), 2) + unit);
-    if (!counters)
-        return;
+    // No readings (a unit or mode without any yet): empty boxes, not the
+    // extremes' starting values.
+    const bool none = item.samples.isEmpty();
+    set_label(window, "MAX_T_label", none ? QString() : rounded_text(exact_reading(item.max, scale), shown) + unit);
+    set_label(window, "MIN_T_label", none ? QString() : rounded_text(exact_reading(item.min, scale), shown) + unit);
+    set_label(window, "AVG_T_label", none ? QString() : rounded_text(running_mean(item, scale), shown) + unit);
+    if (counters)
+        show_counters(window, item);
+}
+
+void show_counters(QMainWindow *window, const STATISTICS_ITEM &item)
+{
     set_label(window, "upper_count", QString::number(item.high_count, 'g', 6));
     set_label(window, "lower_count", QString::number(item.low_count, 'g', 6));
 }

@@ -311,11 +311,22 @@ private slots:
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<QByteArray>("back");
         QTest::addColumn<bool>("same_back");   // false: the switch clears the window
-        QTest::newRow("KQ257 C to F") << "KQ257" << QByteArray("radioButton_2") << QByteArray("radioButton") << true;
-        QTest::newRow("KQ263 lux to fc") << "KQ263" << QByteArray("radioButton_2") << QByteArray("radioButton") << true;
-        QTest::newRow("KQ186 Pa to kPa") << "KQ186" << QByteArray("radioButton") << QByteArray("radioButton_3") << true;
-        QTest::newRow("KQ278 m/s to ft/s") << "KQ278" << QByteArray("radioButton_2") << QByteArray("radioButton") << false;
-        QTest::newRow("KQ174 mode 0 to 1") << "KQ174" << QByteArray("radioButton_2") << QByteArray("radioButton") << true;
+        // The real-time points after the switch, for the readings 20, 22.5,
+        // 25, 27.5 and 30 in turn: all in the new unit, or none (a cleared
+        // window, another mode).
+        QTest::addColumn<QList<double>>("shown");
+        QTest::newRow("KQ257 C to F") << "KQ257" << QByteArray("radioButton_2") << QByteArray("radioButton") << true
+                                      << QList<double>{68, 72.5, 77, 81.5, 86};
+        // fc: hundredths of a lux ÷ 10.76, cut
+        QTest::newRow("KQ263 lux to fc") << "KQ263" << QByteArray("radioButton_2") << QByteArray("radioButton") << true
+                                         << QList<double>{1.85, 2.09, 2.32, 2.55, 2.78};
+        // kPa: two decimals, cut
+        QTest::newRow("KQ186 Pa to kPa") << "KQ186" << QByteArray("radioButton") << QByteArray("radioButton_3") << true
+                                         << QList<double>{0.02, 0.02, 0.02, 0.02, 0.03};
+        QTest::newRow("KQ278 m/s to ft/s") << "KQ278" << QByteArray("radioButton_2") << QByteArray("radioButton") << false
+                                           << QList<double>();
+        QTest::newRow("KQ174 mode 0 to 1") << "KQ174" << QByteArray("radioButton_2") << QByteArray("radioButton") << true
+                                           << QList<double>();
     }
     void unit_switch_keeps_points_in_view()
     {
@@ -323,6 +334,7 @@ private slots:
         QFETCH(QByteArray, to);
         QFETCH(QByteArray, back);
         QFETCH(bool, same_back);
+        QFETCH(QList<double>, shown);
         const Model &m = find_model(model);
         const int n = 20;
         Words records;
@@ -339,11 +351,24 @@ private slots:
             const QString before = picture(plot);
             QVERIFY(win.click(to.constData(), n));
             QCOMPARE(points_outside(plot), QString());
+            if (plot == win.rt_plot()) {
+                // One unit: every point is its reading in the new unit.
+                QCPGraph *g = plot->graph(0);
+                QCOMPARE(g->dataCount(), shown.isEmpty() ? 0 : n);
+                for (int i = 0; i < g->dataCount(); ++i)
+                    QVERIFY2(qAbs(g->data()->at(i)->value - shown[i % 5]) < 1e-5 * qMax(1.0, shown[i % 5]),
+                             qPrintable(QString("point %1: %2").arg(i).arg(g->data()->at(i)->value)));
+            }
             QVERIFY(win.click(back.constData(), n));
             QCOMPARE(points_outside(plot), QString());
             if (same_back)
                 QCOMPARE(picture(plot), before);
         };
+        // The tachometer's modes wait for a Start; its polling is left to the test.
+        if (!win.get<QRadioButton>(to.constData())->isEnabled()) {
+            win.get<QPushButton>("start_button")->click();
+            win.w->findChild<frame::ModelFrame *>()->poll_timer()->stop();
+        }
         for (int i = 0; i < n; ++i)
             win.reading(T0 + quint32(i), 20 + (i % 5) * 2.5);
         switch_and_back(win.rt_plot());

@@ -101,7 +101,7 @@ struct Window : rig::WindowOn<KQ174_INTERFACE, hidsim::GeneralInstrument>
         g->setTitle(title);
         g->setRange(top, 0);
         g->setUnit(unit);
-        g->setValue(g->value());
+        g->setValue(g->reading());
         return g->grab().toImage() == before;
     }
 };
@@ -385,9 +385,12 @@ private slots:
         win.poll();
         QCOMPARE(rig::text_at(win.rt_table(), 1, 2), QString("Contact RPM"));
         QVERIFY(win.speed_gauge_shows("Speed:", 19999, "Contact RPM"));
-        // Nothing is cleared by a mode change.
+        // Nothing is cleared by a mode change; the graph shows the mode
+        // shown (a speed in RPM is not one in Photo RPM).
         QCOMPARE(win.rt_table()->rowCount(), 2);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 2);
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 1);
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->data()->at(0)->value,
+                 double(rig::text_at(win.rt_table(), 1, 1).toFloat()));
     }
 
     void upload_tabulates_each_record_in_its_own_unit()
@@ -405,9 +408,10 @@ private slots:
             QCOMPARE(rig::text_at(t, r, 1), values[r % 3]);
             QCOMPARE(rig::text_at(t, r, 2), units[r % 3]);
         }
+        // Graph and boxes: the records of the mode shown (m).
         QCOMPARE(win.label("MAX_T_label"), QString("1234.50"));
-        QCOMPARE(win.label("MIN_T_label"), QString("-1.00"));
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 6);
+        QCOMPARE(win.label("MIN_T_label"), QString("1234.50"));
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
         // After an upload: only the mode and the span are locked.
         QVERIFY(win.get<QGroupBox>("groupBox")->isEnabled());
@@ -421,9 +425,9 @@ private slots:
         // Start and a mode click do not append the records a second time.
         win.start();
         win.frame()->poll_timer()->stop();
-        win.radio(1)->click();
+        win.radio(2)->click();
         QCOMPARE(t->rowCount(), 6);
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 6);
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);   // the ft/min records
     }
 
     void unchecking_upload_keeps_the_stored_table()
@@ -444,7 +448,7 @@ private slots:
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 0);
         win.radio(2)->click();
         QCOMPARE(win.read_table()->rowCount(), 3);
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 3);
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 1);   // the ft/min record
         QCOMPARE(int(win.inst->received(4).size()), 1);
         QVERIFY(boxes.texts().isEmpty());
     }

@@ -493,6 +493,67 @@ private slots:
                 QCOMPARE(m->index(r, k + 1).data().toString(), cell_text(table, r, k + 1));
     }
 
+    // Each variant over the serial link: ℉ clicked while polling, then ℃
+    // after Pause. Table, boxes, graph and workbook follow the unit shown
+    // (channel 1 sends 25.3 ℃, which is 77.54 ℉).
+    void unit_switch_over_the_serial_link_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::newRow("KQ240C") << "KQ240";
+        QTest::newRow("KQ240A") << "KQ2401";
+        QTest::newRow("KQ240B") << "KQ2402";
+    }
+    void unit_switch_over_the_serial_link()
+    {
+        QFETCH(QString, model);
+        serialsim::SerialThermometer sim;
+        QVERIFY(sim.ok());
+        sim.install_port_list();
+        sim.set_channels({253, 257, 28000, -20});
+        auto w = open_window(model, sim.port_name());
+        w->set_stamp_slot(3600);   // the readings are the test's
+        window_kit::click(child<QPushButton>(w.get(), "start_button"));
+        auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
+        auto poll = [&](int rows) {
+            w->get_rt_data_cmd_slot();
+            return testkit::wait_until([&] { return rt->rowCount() == rows; }, 4000);
+        };
+        QVERIFY(poll(1));
+        QVERIFY(poll(2));
+        auto check = [&](const QString &text, double value, const QString &unit, const QString &when) {
+            for (int r = 0; r < rt->rowCount(); ++r)
+                QCOMPARE(when + cell_text(rt, r, 1), when + text + unit);
+            for (const char *f : {"lineEdit_9", "lineEdit_13", "lineEdit_17"})
+                QCOMPARE(when + child<QLineEdit>(w.get(), f)->text(), when + text + unit);
+            QCPGraph *g = child<QCustomPlot>(w.get(), "RT_plot")->graph(0);
+            QCOMPARE(g->dataCount(), rt->rowCount());
+            for (int i = 0; i < g->dataCount(); ++i)
+                QVERIFY2(qAbs(g->data()->at(i)->value - value) < 1e-4, qPrintable(when));
+            window_kit::SaveNames names;
+            names.answer = m_dir->file("unit_" + model + ".xlsx");
+            w->SAVE_table_Slot();
+            const QJsonObject cells = window_kit::openpyxl_dump(names.answer)["cells"].toObject();
+            for (int r = 0; r < rt->rowCount(); ++r) {
+                const QJsonValue b = cells[QString("B%1").arg(r + 3)].toObject()["value"];
+                QVERIFY2(qAbs(b.toDouble() - text.toDouble()) < 1e-9, qPrintable(when + b.toVariant().toString()));
+                bool unit_written = false;
+                for (auto it = cells.begin(); it != cells.end(); ++it)
+                    unit_written = unit_written
+                                   || (it.key().mid(1) == QString::number(r + 3)
+                                       && it.value().toObject()["value"].toString() == unit);
+                QVERIFY2(unit_written, qPrintable(when + "no " + unit));
+            }
+        };
+        check("25.3", 25.3, QStringLiteral("℃"), "before: ");
+        window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));
+        check("77.5", 77.54, QStringLiteral("℉"), "clicked: ");
+        QVERIFY(poll(3));
+        check("77.5", 77.54, QStringLiteral("℉"), "polled: ");
+        window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        window_kit::click(child<QRadioButton>(w.get(), "radioButton"));
+        check("25.3", 25.3, QStringLiteral("℃"), "back: ");
+    }
+
     // The graph's tool tip names channel, time and value near a sample.
     void tool_tip_shows_the_sample()
     {
