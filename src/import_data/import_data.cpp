@@ -350,7 +350,9 @@ void import_data::plot_init(QCustomPlot *plot, bool date, const QString &left, c
     if (legend == Legend::Shown) {
         plot->legend->setVisible(true);
         plot->legend->setBrush(QColor(255, 255, 255, 120));
-        plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignBottom);
+        // Above the frame at the right, not in its corner, where it would
+        // cover the last, lowest readings of a falling series.
+        frame::ModelFrame::keep_points_in_sight(plot);
     } else if (legend == Legend::Hidden) {
         plot->legend->setVisible(false);
     }

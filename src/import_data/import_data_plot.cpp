@@ -3,6 +3,7 @@
 #include "ui_import_data.h"
 #include "viewer_table.h"
 #include "viewer_text.h"
+#include "frame/model_frame.h"
 
 #include <QDebug>
 
@@ -77,15 +78,10 @@ void import_data::finish_plot(int graphs, bool all_graphs_widen, bool narrow_rul
         plot->yAxis->setRange(left.lower - tenth * w, left.upper + tenth * w);
     }
     if (right_axis && graphs > 1) {
-        bool more = false;
-        const QCPRange g = plot->graph(1)->getValueRange(more, QCP::sdBoth, keys);
-        const QCPRange right = more ? g : plot->yAxis2->range();
-        if (right.upper - right.lower >= 1) {
-            plot->yAxis2->setRange(right);
-        } else {
-            const double m = (right.upper + right.lower) / 2;
-            plot->yAxis2->setRange(m - 0.5, m + 0.5);
-        }
+        // Its highest and lowest points off the frame line, as in the
+        // windows; with no point in view the axis stays, at least 1 wide.
+        frame::ModelFrame::fit_values(plot->yAxis2);
+        frame::ModelFrame::floor_axis(plot->yAxis2);
     }
     plot->replot(QCustomPlot::rpQueuedRefresh);
 }

@@ -150,6 +150,31 @@ QCustomPlot *plot(import_data &v)
     return v.findChild<QCustomPlot *>("import_plot");
 }
 
+// The first point of a laid-out plot that touches or crosses the frame line
+// or stands under the legend, described; empty when every point is clear.
+QString point_out_of_sight(QCustomPlot *p)
+{
+    p->replot(QCustomPlot::rpImmediateRefresh);
+    const QRect frame = p->axisRect()->rect();
+    const bool legend_shown = p->legend && p->legend->realVisibility();
+    const QRectF legend = legend_shown ? QRectF(p->legend->outerRect()) : QRectF();
+    for (int k = 0; k < p->graphCount(); ++k) {
+        const QCPGraph *g = p->graph(k);
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+            const double x = g->keyAxis()->coordToPixel(it->key), y = g->valueAxis()->coordToPixel(it->value);
+            const QString where = QString("graph %1, point %2 at %3 px, %4 px").arg(k).arg(it->value).arg(x).arg(y);
+            if (!(x > frame.left() + 1 && x < frame.left() + frame.width() - 1 && y > frame.top() + 1
+                  && y < frame.top() + frame.height() - 1))
+                return QString("%1: on or beyond the frame %2,%3 %4x%5")
+                    .arg(where).arg(frame.left()).arg(frame.top()).arg(frame.width()).arg(frame.height());
+            if (legend_shown && legend.contains(x, y))
+                return QString("%1: under the legend %2,%3 %4x%5")
+                    .arg(where).arg(legend.left()).arg(legend.top()).arg(legend.width()).arg(legend.height());
+        }
+    }
+    return {};
+}
+
 quint32 local_seconds(const QString &text)
 {
     return quint32(QDateTime::fromString(text, "hh:mm:ss yyyy-MM-dd").toSecsSinceEpoch());
@@ -873,6 +898,31 @@ wb.save(sys.argv[2])
                "ws.append(['12:00:02 2024-01-01', '300', 'Pa'])\n"
             << "" << Rows{{T0, "1.5", "atm"}, {T1, "250", "Pa"}, {T2, "300", "Pa"}}
             << QStringList{"300.00Pa", "250.00Pa", "275.00Pa"} << "none" << 2 << t1 << t2;
+        // Falling series: their last, lowest readings at the bottom right,
+        // where a legend in the frame's corner would cover them; the
+        // highest and lowest readings of each axis off its frame line.
+        const auto at = [](int s) { return QStringLiteral("12:00:%1 2024-01-01").arg(s, 2, 10, QLatin1Char('0')); };
+        Rows falling;
+        for (int i = 0; i < 11; ++i)
+            falling << QStringList{at(i), QString("%1.0℃").arg(30 - 2 * i), QString("%1.0℃").arg(29 - 2 * i),
+                                   QString("%1.0℃").arg(28 - 2 * i), QString("%1.0℃").arg(27 - 2 * i), ""};
+        QTest::newRow("four falling channels")
+            << "ws['A1'] = 'KQ240 datasheet'\n"
+               "ws.append(['Date', 'CH1', 'CH2', 'CH3', 'CH4', 'Unit'])\n"
+               "for i in range(11):\n"
+               "    ws.append(['12:00:%02d 2024-01-01' % i] + [30 - 2 * i - c for c in range(4)] + ['℃'])\n"
+            << "" << falling << QStringList{"30.0℃", "10.0℃", "20.0℃"} << "" << 11 << t0
+            << double(local_seconds(at(10)));
+        Rows humid;
+        for (int i = 0; i < 5; ++i)
+            humid << QStringList{at(i), QString("%1.00").arg(20 + i), "℃", QString("%1.00").arg(60 - 5 * i), "%RH"};
+        QTest::newRow("rising temperature, falling humidity")
+            << "ws['A1'] = 'WRX-4 datasheet'\n"
+               "ws.append(['Date', 'Temperature', '', 'Humidity'])\n"
+               "for i in range(5):\n"
+               "    ws.append(['12:00:%02d 2024-01-01' % i, 20 + i, '℃', 60 - 5 * i, '%RH'])\n"
+            << "" << humid << QStringList{"24.0℃", "20.0℃", "22.0℃"} << "" << 5 << t0
+            << double(local_seconds(at(4)));
     }
     void other_program_files()
     {
@@ -903,14 +953,24 @@ wb.save(sys.argv[2])
         for (int r = 0; r < rows.size(); ++r)
             QCOMPARE(table_row(v, r), rows[r]);
         QCOMPARE(boxes(v, 1), channel1);
-        const QCPGraph *g = plot(v)->graph(0);
-        QCOMPARE(g->dataCount(), points);
-        const QCPRange x = g->keyAxis()->range(), y = g->valueAxis()->range();
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
-            QVERIFY2(x.contains(it->key), qPrintable(QString("key %1 outside %2..%3").arg(it->key).arg(x.lower).arg(x.upper)));
-            QVERIFY2(y.contains(it->value),
-                     qPrintable(QString("value %1 outside %2..%3").arg(it->value).arg(y.lower).arg(y.upper)));
+        QCOMPARE(plot(v)->graph(0)->dataCount(), points);
+        for (int k = 0; k < plot(v)->graphCount(); ++k) {
+            const QCPGraph *g = plot(v)->graph(k);
+            const QCPRange x = g->keyAxis()->range(), y = g->valueAxis()->range();
+            for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+                QVERIFY2(x.contains(it->key),
+                         qPrintable(QString("key %1 outside %2..%3").arg(it->key).arg(x.lower).arg(x.upper)));
+                QVERIFY2(y.contains(it->value),
+                         qPrintable(QString("value %1 outside %2..%3").arg(it->value).arg(y.lower).arg(y.upper)));
+            }
         }
+        // On screen: clear of the frame line and of the legend.
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        const QString hidden = point_out_of_sight(plot(v));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+        const QCPGraph *g = plot(v)->graph(0);
+        const QCPRange x = g->keyAxis()->range();
         // The readable rows' span and a little room either side, no more.
         const double room = std::max(0.05 * (last_key - first_key), v.date_column() ? 60.0 : 2.0);
         QVERIFY2(x.lower <= first_key && x.upper >= last_key && x.lower >= first_key - room
