@@ -39,6 +39,9 @@ public:
 
     int radius() const;
     double value() const;
+    // How often the face (picture, arc, ticks, labels) was drawn rather
+    // than copied from the kept one.
+    int face_draws() const { return m_face_draws; }
     QString unit_text() const { return unit; }
 
 public slots:
@@ -62,6 +65,7 @@ private:
     // The dial picture, arc, ticks and scale labels do not change with the
     // value.
     PhasedPicture m_face;
+    int m_face_draws = 0;
 
     // The title's and unit's measures, taken once for their text and the
     // screen's resolution; only the value is measured each reading.

@@ -1,0 +1,115 @@
+// What one reading into the real KQ257 window costs once its table holds a
+// given number of rows, for bench/ablation.sh to count in instructions: the
+// rows before are fed with the window hidden (nothing painted, nothing laid
+// out), then the window is shown, settled with a few readings, and the
+// readings measured are each followed by the event-loop pass that paints
+// them. Under callgrind only those readings are counted (the main thread
+// between the two client requests); the paints and layouts they caused are
+// printed, as counted events.
+//
+//   bench_reading_cost [ROWS [READINGS]]     default 1000 rows, 10 readings
+#include "KQ257_interface/kq257_interface.h"
+
+#include "hidsim.h"
+#include "testkit.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QTableWidget>
+
+#include <cmath>
+#include <cstdio>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
+namespace {
+
+QQueue<quint16> answer(quint32 time, int i)
+{
+    const double c = 23.5 + 1.2 * std::sin(i / 400.0);
+    const double h = 45.0 + 4.0 * std::cos(i / 550.0);
+    QQueue<quint16> q;
+    q << quint16(time & 0xFFFF) << quint16(time >> 16) << quint16(qint16(std::lround(c * 100)))
+      << quint16(std::lround(h * 100));
+    return q;
+}
+
+class EventCount : public QObject
+{
+public:
+    int paints = 0, layouts = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        else if (e->type() == QEvent::LayoutRequest) {
+            ++layouts;
+            if (qEnvironmentVariableIsSet("BENCH_LAYOUTS"))
+                std::printf("layout of %s#%s\n", o->metaObject()->className(), qPrintable(o->objectName()));
+        }
+        return false;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    // As the program runs: scaled by the screen, the ratio not rounded.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    testkit::ProgramDir dir;
+    // The status clock shows one time: its label changes with no reading.
+    testkit::FixedClock clock(QDateTime::fromSecsSinceEpoch(1700000000));
+    hidsim::reset();
+
+    const int rows = argc > 1 ? std::max(10, atoi(argv[1])) : 1000;
+    const int measured = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    const int warm = 5;
+    const quint32 t0 = 1700000000;
+
+    KQ257_INTERFACE w;
+    w.resize(1200, 732);
+    int i = 0;
+    for (; i < rows - warm - measured; ++i)
+        w.get_rt_data(answer(t0 + quint32(i), i));
+    w.show();
+    settle();
+    for (; i < rows - measured; ++i) {
+        w.get_rt_data(answer(t0 + quint32(i), i));
+        settle();
+    }
+
+    EventCount count;
+    qApp->installEventFilter(&count);
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_TOGGLE_COLLECT;
+    for (; i < rows; ++i) {
+        w.get_rt_data(answer(t0 + quint32(i), i));
+        settle();
+    }
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_STOP_INSTRUMENTATION;
+    qApp->removeEventFilter(&count);
+
+    std::printf("rows %d, readings %d, pixel ratio %.4f: %.1f paints, %.1f layouts a reading\n",
+                w.findChild<QTableWidget *>("RT_table_data")->rowCount(), measured, w.devicePixelRatioF(),
+                double(count.paints) / measured, double(count.layouts) / measured);
+    return 0;
+}
