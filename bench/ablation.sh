@@ -42,7 +42,6 @@ mechanisms=(
   "steady_scroll_bar|\`SteadyScrollBar\`: repainted only when a pixel changes"
   "steady_label|label holding (\`set_steady_text\`)"
   "row_positions|\`keep_row_positions\`"
-  "replot_soon|\`replot_soon\`: one replot in the paint pass"
   "dial_partial|dial repaints only the needle and its texts"
 )
 

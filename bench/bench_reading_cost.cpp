@@ -4,8 +4,9 @@
 // out), then the window is shown, settled with a few readings, and the
 // readings measured are each followed by the event-loop pass that paints
 // them. Under callgrind only those readings are counted (the main thread
-// between the two client requests); the paints and layouts they caused are
-// printed, as counted events.
+// between the two client requests); the paints, layouts and painted pixels
+// they caused are printed, as counted events. The status clock moves a
+// second with each reading, as it does at one reading a second.
 //
 //   bench_reading_cost [ROWS [READINGS]]     default 1000 rows, 10 readings
 #include "KQ257_interface/kq257_interface.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QTableWidget>
 
 #include <cmath>
@@ -45,11 +47,14 @@ class EventCount : public QObject
 {
 public:
     int paints = 0, layouts = 0;
+    qint64 pixels = 0;   // painted, in logical pixels
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint) {
             ++paints;
-        else if (e->type() == QEvent::LayoutRequest) {
+            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                pixels += qint64(r.width()) * r.height();
+        } else if (e->type() == QEvent::LayoutRequest) {
             ++layouts;
             if (qEnvironmentVariableIsSet("BENCH_LAYOUTS"))
                 std::printf("layout of %s#%s\n", o->metaObject()->className(), qPrintable(o->objectName()));
@@ -75,7 +80,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     testkit::ProgramDir dir;
-    // The status clock shows one time: its label changes with no reading.
+    // The status clock, shown with each reading, a second later at each one
+    // (and never between them, whatever the time under callgrind).
     testkit::FixedClock clock(QDateTime::fromSecsSinceEpoch(1700000000));
     hidsim::reset();
 
@@ -87,12 +93,16 @@ int main(int argc, char *argv[])
     KQ257_INTERFACE w;
     w.resize(1200, 732);
     int i = 0;
-    for (; i < rows - warm - measured; ++i)
+    auto reading = [&](int i) {
+        clock.set(QDateTime::fromSecsSinceEpoch(t0 + quint32(i)));
         w.get_rt_data(answer(t0 + quint32(i), i));
+    };
+    for (; i < rows - warm - measured; ++i)
+        reading(i);
     w.show();
     settle();
     for (; i < rows - measured; ++i) {
-        w.get_rt_data(answer(t0 + quint32(i), i));
+        reading(i);
         settle();
     }
 
@@ -101,15 +111,16 @@ int main(int argc, char *argv[])
     CALLGRIND_START_INSTRUMENTATION;
     CALLGRIND_TOGGLE_COLLECT;
     for (; i < rows; ++i) {
-        w.get_rt_data(answer(t0 + quint32(i), i));
+        reading(i);
         settle();
     }
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_STOP_INSTRUMENTATION;
     qApp->removeEventFilter(&count);
 
-    std::printf("rows %d, readings %d, pixel ratio %.4f: %.1f paints, %.1f layouts a reading\n",
+    std::printf("rows %d, readings %d, pixel ratio %.4f: %.1f paints, %.1f layouts, %.0fk pixels a reading\n",
                 w.findChild<QTableWidget *>("RT_table_data")->rowCount(), measured, w.devicePixelRatioF(),
-                double(count.paints) / measured, double(count.layouts) / measured);
+                double(count.paints) / measured, double(count.layouts) / measured,
+                double(count.pixels) / measured / 1000);
     return 0;
 }

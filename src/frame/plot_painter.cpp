@@ -206,12 +206,12 @@ PlotPaints plot_paints(const QCustomPlot *plot)
     return PlotPaints();
 }
 
-void replot_soon(QCustomPlot *plot)
+void replot_with_window(QCustomPlot *plot)
 {
     if (!plot)
         return;
     paint_with_window(plot);
-    plot->replot(bench_switch::off("replot_soon") ? QCustomPlot::rpRefreshHint : QCustomPlot::rpQueuedReplot);
+    plot->replot(QCustomPlot::rpRefreshHint);
 }
 
 void paint_with_window(QCustomPlot *plot)
