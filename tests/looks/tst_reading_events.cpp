@@ -174,10 +174,14 @@ private slots:
         // Long enough that the scroll bar's handle is at its least length.
         const int rows = 400;
         int i = 0;
-        for (; i < rows; ++i) {
+        // The status clock moves a second with each reading.
+        auto reading = [&] {
+            clock.set(QDateTime::fromSecsSinceEpoch(T0 + quint32(i)));
             m.reading(w.get(), i);
             pass();
-        }
+        };
+        for (; i < rows; ++i)
+            reading();
         auto *table = w->findChild<QTableWidget *>(QStringLiteral("RT_table_data"));
         auto *plot = w->findChild<QCustomPlot *>(QStringLiteral("RT_plot"));
         QVERIFY(table && plot);
@@ -194,10 +198,8 @@ private slots:
         Events events;
         qApp->installEventFilter(&events);
         const int readings = 3;
-        for (int n = 0; n < readings; ++n, ++i) {
-            m.reading(w.get(), i);
-            pass();
-        }
+        for (int n = 0; n < readings; ++n, ++i)
+            reading();
         qApp->removeEventFilter(&events);
         QCOMPARE(table->rowCount(), rows + readings);
 
