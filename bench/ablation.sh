@@ -48,7 +48,8 @@ mechanisms=(
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One run: rows, the switch off ("" for none); writes "instructions paints layouts" a reading.
+# One run: rows, the switch off ("" for none); writes the instructions,
+# paints, layouts and painted pixels (thousands) of a reading.
 run() {
   local rows=$1 off=$2 tag="$1-${2:-all}"
   SENSAVO_OFF=$off valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
@@ -56,7 +57,7 @@ run() {
     >"$work/out.$tag" 2>"$work/err.$tag" || { echo "run $tag failed:" >&2; tail "$work/err.$tag" >&2; return 1; }
   local ir events
   ir=$(awk '/^events:/ { for (i = 2; i <= NF; ++i) if ($i == "Ir") at = i - 1 } /^totals:/ { print $(at + 1) }' "$work/cg.$tag")
-  events=$(sed -n 's/.*: \([0-9.]*\) paints, \([0-9.]*\) layouts a reading.*/\1 \2/p' "$work/out.$tag")
+  events=$(sed -n 's/.*: \([0-9.]*\) paints, \([0-9.]*\) layouts, \([0-9]*\)k pixels a reading.*/\1 \2 \3/p' "$work/out.$tag")
   [ -n "$ir" ] && [ -n "$events" ] || { echo "run $tag gave no count" >&2; return 1; }
   echo "$(awk -v ir="$ir" -v n="$readings" 'BEGIN { printf "%.0f", ir / n }') $events" >"$work/res.$tag"
 }
@@ -86,20 +87,21 @@ table() {
   echo "$header"
   echo "$rule"
   local line
-  line="| nothing: instructions a reading (paints, layouts) |"
+  line="| nothing: instructions (paints, layouts, pixels) a reading |"
   for rows in $rows_list; do
-    read -r ir p l <<<"$(res "$rows")"
-    line+=" $(awk -v ir="$ir" 'BEGIN { printf "%.2f M", ir / 1e6 }') ($p, $l) |"
+    read -r ir p l px <<<"$(res "$rows")"
+    line+=" $(awk -v ir="$ir" 'BEGIN { printf "%.2f M", ir / 1e6 }') ($p, $l, ${px}k) |"
   done
   echo "$line"
   for m in "${mechanisms[@]}"; do
     line="| ${m#*|} |"
     for rows in $rows_list; do
-      read -r on pon lon <<<"$(res "$rows")"
-      read -r off poff loff <<<"$(res "$rows" "${m%%|*}")"
+      read -r on pon lon xon <<<"$(res "$rows")"
+      read -r off poff loff xoff <<<"$(res "$rows" "${m%%|*}")"
       line+=" $(awk -v a="$off" -v b="$on" 'BEGIN { printf "%.2f", a / b }')"
-      [ "$poff" != "$pon" ] && line+=", $pon → $poff paints"
-      [ "$loff" != "$lon" ] && line+=", $lon → $loff layouts"
+      [ "$poff" != "$pon" ] && line+="; paints $pon → $poff"
+      [ "$loff" != "$lon" ] && line+="; layouts $lon → $loff"
+      [ "$xoff" != "$xon" ] && line+="; pixels ${xon}k → ${xoff}k"
       line+=" |"
     done
     echo "$line"

@@ -20,7 +20,7 @@
 #include <QPaintEvent>
 #include <QTableWidget>
 
-#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -33,13 +33,15 @@
 
 namespace {
 
+// The i-th answer: its time, then temperature and humidity in hundredths,
+// each wandering to and fro (22.00 to 24.00 degrees, 43.00 to 46.50 %RH).
 QQueue<quint16> answer(quint32 time, int i)
 {
-    const double c = 23.5 + 1.2 * std::sin(i / 400.0);
-    const double h = 45.0 + 4.0 * std::cos(i / 550.0);
     QQueue<quint16> q;
-    q << quint16(time & 0xFFFF) << quint16(time >> 16) << quint16(qint16(std::lround(c * 100)))
-      << quint16(std::lround(h * 100));
+    q.enqueue(quint16(time & 0xFFFF));
+    q.enqueue(quint16(time >> 16));
+    q.enqueue(quint16(2200 + std::abs(i % 400 - 200)));
+    q.enqueue(quint16(4300 + std::abs(i % 700 - 350)));
     return q;
 }
 
