@@ -14,10 +14,7 @@
 // members are reached by name, so another version that renamed them would
 // not compile; one that kept them but changed what its paint event or its
 // buffers do would paint wrong. Any other version keeps its own paint.
-#ifndef SENSAVO_PLOT_PAINTER_FOR
-#define SENSAVO_PLOT_PAINTER_FOR 0x020100
-#endif
-#if defined(QCUSTOMPLOT_VERSION) && QCUSTOMPLOT_VERSION == SENSAVO_PLOT_PAINTER_FOR
+#if defined(QCUSTOMPLOT_VERSION) && QCUSTOMPLOT_VERSION == 0x020100
 #define FRAME_PLOT_PAINTER 1
 #else
 #define FRAME_PLOT_PAINTER 0
