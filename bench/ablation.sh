@@ -11,16 +11,17 @@
 # (or uses the directory given) and builds the bench there.
 #
 #   bench/ablation.sh [bench-build-dir]
-#   ABLATION_ROWS="1000 100000"      table lengths
+#   ABLATION_ROWS="1000 100000 1000x5"   table lengths; xN: N readings come in
+#                                        each event-loop pass (queued while busy)
 #   ABLATION_READINGS=10             readings counted in each run
 #   ABLATION_JOBS=3                  runs at once
 #   ABLATION_README=1                also write the table into src/frame/README.md
 #
-# Needs valgrind. About 20 runs of 10-40 s each.
+# Needs valgrind. 30 runs, a few minutes at three at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
-rows_list=${ABLATION_ROWS:-1000 100000}
+rows_list=${ABLATION_ROWS:-1000 100000 1000x5}
 readings=${ABLATION_READINGS:-10}
 jobs=${ABLATION_JOBS:-3}
 command -v valgrind >/dev/null || { echo "valgrind missing (scripts/setup.sh installs it)" >&2; exit 1; }
@@ -42,6 +43,7 @@ mechanisms=(
   "steady_scroll_bar|\`SteadyScrollBar\`: repainted only when a pixel changes"
   "steady_label|label holding (\`set_steady_text\`)"
   "row_positions|\`keep_row_positions\`"
+  "replot_soon|\`replot_soon\`: readings of one pass replotted once"
   "dial_partial|dial repaints only the needle and its texts"
 )
 
@@ -51,9 +53,10 @@ trap 'rm -rf "$work"' EXIT
 # One run: rows, the switch off ("" for none); writes the instructions,
 # paints, layouts and painted pixels (thousands) of a reading.
 run() {
-  local rows=$1 off=$2 tag="$1-${2:-all}"
+  local rows=${1%x*} per=1 off=$2 tag="$1-${2:-all}"
+  [ "$1" != "$rows" ] && per=${1#*x}
   SENSAVO_OFF=$off valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
-    --callgrind-out-file="$work/cg.$tag" "$build/bench/bench_reading_cost" "$rows" "$readings" \
+    --callgrind-out-file="$work/cg.$tag" "$build/bench/bench_reading_cost" "$rows" "$readings" "$per" \
     >"$work/out.$tag" 2>"$work/err.$tag" || { echo "run $tag failed:" >&2; tail "$work/err.$tag" >&2; return 1; }
   local ir events
   ir=$(awk '/^events:/ { for (i = 2; i <= NF; ++i) if ($i == "Ir") at = i - 1 } /^totals:/ { print $(at + 1) }' "$work/cg.$tag")
@@ -81,7 +84,11 @@ res() { cat "$work/res.$1-${2:-all}"; }
 table() {
   local header="| switched off |" rule="|---|" rows
   for rows in $rows_list; do
-    header+=" $(awk -v r="$rows" 'BEGIN { printf(r >= 1000 ? "%gk" : "%g", r >= 1000 ? r / 1000 : r) }') rows |"
+    header+=" $(awk -v s="$rows" 'BEGIN {
+      n = split(s, p, "x"); r = p[1] + 0
+      printf(r >= 1000 ? "%gk rows" : "%g rows", r >= 1000 ? r / 1000 : r)
+      if (n > 1) printf(", %d a pass", p[2])
+    }') |"
     rule+="---|"
   done
   echo "$header"

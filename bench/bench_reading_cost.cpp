@@ -8,7 +8,10 @@
 // they caused are printed, as counted events. The status clock moves a
 // second with each reading, as it does at one reading a second.
 //
-//   bench_reading_cost [ROWS [READINGS]]     default 1000 rows, 10 readings
+// With PER_PASS, that many readings come in each pass, as when readings
+// queued while the window was busy.
+//
+//   bench_reading_cost [ROWS [READINGS [PER_PASS]]]   default 1000 rows, 10 readings, 1
 #include "KQ257_interface/kq257_interface.h"
 
 #include "hidsim.h"
@@ -89,6 +92,7 @@ int main(int argc, char *argv[])
 
     const int rows = argc > 1 ? std::max(10, atoi(argv[1])) : 1000;
     const int measured = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
+    const int per_pass = argc > 3 ? std::max(1, atoi(argv[3])) : 1;
     const int warm = 5;
     const quint32 t0 = 1700000000;
 
@@ -114,7 +118,8 @@ int main(int argc, char *argv[])
     CALLGRIND_TOGGLE_COLLECT;
     for (; i < rows; ++i) {
         reading(i);
-        settle();
+        if ((rows - i - 1) % per_pass == 0)
+            settle();
     }
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_STOP_INSTRUMENTATION;

@@ -364,7 +364,7 @@ void KQ240_INTERFACE::KQ240_set_rt_data_plot(double s1, double s2, double s3, do
         return;
     m_frame->apply_time_span(quint32(key));
     fit_rt_values();
-    frame::replot_with_window(ui->RT_plot);
+    frame::replot_soon(ui->RT_plot);
 }
 
 void KQ240_INTERFACE::fit_rt_values()

@@ -269,7 +269,7 @@ void KQ257_INTERFACE::KQ257_set_rt_data_plot(uint32_t time, double temperature, 
     rt_humi->add(key, humidity);
     m_frame->apply_time_span(time);
     fit_rt_axes();
-    frame::replot_with_window(ui->RT_plot);
+    frame::replot_soon(ui->RT_plot);
 }
 
 // Value axes to the points in view: humidity at least 1 wide, temperature

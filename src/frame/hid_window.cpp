@@ -78,7 +78,7 @@ void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double v
     graph->rescaleKeyAxis(true);
     frame.apply_time_span(key);
     fit_value_axis(graph, margin);
-    replot_with_window(series->plot());
+    replot_soon(series->plot());
 }
 
 void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)

@@ -203,12 +203,12 @@ PlotPaints plot_paints(const QCustomPlot *plot)
     return PlotPaints();
 }
 
-void replot_with_window(QCustomPlot *plot)
+void replot_soon(QCustomPlot *plot)
 {
     if (!plot)
         return;
     paint_with_window(plot);
-    plot->replot(QCustomPlot::rpRefreshHint);
+    plot->replot(bench_switch::off("replot_soon") ? QCustomPlot::rpRefreshHint : QCustomPlot::rpQueuedReplot);
 }
 
 void paint_with_window(QCustomPlot *plot)

@@ -6,10 +6,10 @@ class QCustomPlot;
 // How a window's plot is redrawn and painted at a reading.
 namespace frame {
 
-// Redraws the plot now and paints it with the window's other changes in
-// the event-loop pass that follows, rather than painting it at once on its
-// own (one reading comes per pass: there is nothing to gather).
-void replot_with_window(QCustomPlot *plot);
+// Redraws the plot in the next event-loop pass and paints it there with the
+// window's other changes. Readings that come together (queued while the
+// window was busy, or while it is hidden and nothing is painted) draw once.
+void replot_soon(QCustomPlot *plot);
 
 // Draws now but paints with the window's other changes, over nothing of the
 // widgets behind it (the plot is opaque), through the plot painter: the

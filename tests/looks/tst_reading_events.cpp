@@ -3,7 +3,7 @@
 // repainted, the table's cells drawn by the frame's cell delegate, the
 // plot painted by the frame's plot painter instead of its own paint, and
 // the dials repainting only their needle and texts over a face that is
-// copied, not drawn again.
+// copied, not drawn again; readings that come together replot once.
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
 #include "KQ240_interface/kq240_interface.h"
@@ -230,6 +230,38 @@ private slots:
             QVERIFY2(events.area.value(d) < whole,
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(d->objectName()).arg(events.area.value(d)).arg(whole)));
         }
+    }
+
+    // Readings queued while the window was busy arrive in one pass: the plot
+    // is drawn once for all of them, and shows the last.
+    void readings_together_replot_once_data() { a_reading_in_a_long_run_data(); }
+    void readings_together_replot_once()
+    {
+        QFETCH(QString, model);
+        testkit::ProgramDir dir;
+        testkit::SoundCounter sounds;
+        hidsim::reset();
+        const Model m = models().value(model);
+        std::unique_ptr<QMainWindow> w(m.open());
+        w->resize(1200, 760);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        int i = 0;
+        for (; i < 20; ++i) {
+            m.reading(w.get(), i);
+            pass();
+        }
+        auto *plot = w->findChild<QCustomPlot *>(QStringLiteral("RT_plot"));
+        QVERIFY(plot);
+        int replots = 0;
+        connect(plot, &QCustomPlot::afterReplot, this, [&] { ++replots; });
+        const int together = 4;
+        for (int n = 0; n < together; ++n, ++i)
+            m.reading(w.get(), i);
+        pass();
+        QCOMPARE(replots, 1);
+        QCOMPARE(plot->graph(0)->dataCount(), i);
+        QCOMPARE(w->findChild<QTableWidget *>(QStringLiteral("RT_table_data"))->rowCount(), i);
     }
 };
 
