@@ -2,7 +2,6 @@
 
 #include "common/bench_switch.h"
 
-
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
