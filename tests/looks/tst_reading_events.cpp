@@ -133,6 +133,24 @@ public:
     }
 };
 
+// A model's window shown at the size the program opens it, the PC clock fixed.
+struct Shown
+{
+    testkit::ProgramDir dir;
+    testkit::FixedClock clock{QDateTime::fromSecsSinceEpoch(T0)};
+    testkit::SoundCounter sounds;
+    Model m;
+    std::unique_ptr<QMainWindow> w;
+
+    explicit Shown(const QString &model) : m(models().value(model))
+    {
+        hidsim::reset();
+        w.reset(m.open());
+        w->resize(1200, 760);
+        w->show();
+    }
+};
+
 void pass()
 {
     QCoreApplication::processEvents();
@@ -162,21 +180,16 @@ private slots:
     void a_reading_in_a_long_run()
     {
         QFETCH(QString, model);
-        testkit::ProgramDir dir;
-        testkit::FixedClock clock(QDateTime::fromSecsSinceEpoch(T0));
-        testkit::SoundCounter sounds;
-        hidsim::reset();
-        const Model m = models().value(model);
-        std::unique_ptr<QMainWindow> w(m.open());
-        w->resize(1200, 760);
-        w->show();
+        Shown shown(model);
+        const Model &m = shown.m;
+        const std::unique_ptr<QMainWindow> &w = shown.w;
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         // Long enough that the scroll bar's handle is at its least length.
         const int rows = 400;
         int i = 0;
         // The status clock moves a second with each reading.
         auto reading = [&] {
-            clock.set(QDateTime::fromSecsSinceEpoch(T0 + quint32(i)));
+            shown.clock.set(QDateTime::fromSecsSinceEpoch(T0 + quint32(i)));
             m.reading(w.get(), i);
             pass();
         };
@@ -238,13 +251,9 @@ private slots:
     void readings_together_replot_once()
     {
         QFETCH(QString, model);
-        testkit::ProgramDir dir;
-        testkit::SoundCounter sounds;
-        hidsim::reset();
-        const Model m = models().value(model);
-        std::unique_ptr<QMainWindow> w(m.open());
-        w->resize(1200, 760);
-        w->show();
+        Shown shown(model);
+        const Model &m = shown.m;
+        const std::unique_ptr<QMainWindow> &w = shown.w;
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         int i = 0;
         for (; i < 20; ++i) {
