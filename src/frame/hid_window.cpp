@@ -104,6 +104,8 @@ void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double v
 
 void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
 {
+    if (!ModelFrame::on_time_axis(key))
+        return;
     series->add(double(key), value);
     fit_stored(frame, series, key, margin);
 }
@@ -118,7 +120,7 @@ bool add_realtime_reading(ModelFrame &frame, Series *series, quint32 key, double
 
 bool add_stored_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode, bool margin)
 {
-    if (!series->add_reading(double(key), reading, mode))
+    if (!series->add_reading(double(key), reading, mode, ModelFrame::on_time_axis(key)))
         return false;
     fit_stored(frame, series, key, margin);
     return true;

@@ -30,12 +30,13 @@ void Series::clear()
     m_kept.clear();
 }
 
-bool Series::add_reading(double key, double reading, int mode)
+bool Series::add_reading(double key, double reading, int mode, bool drawn)
 {
-    m_kept.append({key, reading, mode});
+    m_kept.append({key, reading, mode, drawn});
     if (mode != m_mode)
         return false;
-    add(key, m_to_shown ? m_to_shown(reading) : reading);
+    if (drawn)
+        add(key, m_to_shown ? m_to_shown(reading) : reading);
     return true;
 }
 
@@ -45,7 +46,7 @@ void Series::show_as(int mode, const std::function<double(double)> &to_shown)
     m_to_shown = to_shown;
     QVector<QCPGraphData> points;
     for (const Kept &k : qAsConst(m_kept))
-        if (k.mode == mode)
+        if (k.mode == mode && k.drawn)
             points.append(QCPGraphData(k.key, to_shown ? to_shown(k.reading) : k.reading));
     m_data->set(points, false);
 }

@@ -26,8 +26,9 @@ public:
     // Readings as the instrument sent them, kept with their mode (what a
     // reading measures: a weighting, a tachometer mode). The graph shows
     // those of one mode, through the conversion to the unit shown, so one
-    // graph never mixes units or modes. True when the reading is shown.
-    bool add_reading(double key, double reading, int mode = 0);
+    // graph never mixes units or modes. True when the reading is of the mode
+    // shown; one not `drawn` counts in values() but has no point.
+    bool add_reading(double key, double reading, int mode = 0, bool drawn = true);
     // Shows the kept readings of `mode`, each through `to_shown`.
     void show_as(int mode, const std::function<double(double)> &to_shown);
     int shown_mode() const { return m_mode; }
@@ -50,6 +51,7 @@ private:
         double key;
         double reading;
         int mode;
+        bool drawn;
     };
     QVector<Kept> m_kept;
     int m_mode = 0;
