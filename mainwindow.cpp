@@ -13,7 +13,7 @@
 #include "KQ285_interface/kq285_interface.h"
 #include "KQ291_interface/kq291_interface.h"
 #include "file_oprate/file_oprate.h"
-#include "frame/quiet_updates.h"
+#include "frame/steady_label.h"
 #include "help/help.h"
 #include "setting/setting.h"
 #include "update_check/update_check.h"

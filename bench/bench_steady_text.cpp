@@ -6,7 +6,7 @@
 //   valgrind --tool=callgrind --toggle-collect='frame::set_steady_text*' bench_steady_text
 //
 //   bench_steady_text [READINGS [clock|reading]]   default 3000, both labels
-#include "frame/quiet_updates.h"
+#include "frame/steady_label.h"
 
 #include <QApplication>
 #include <QDateTime>

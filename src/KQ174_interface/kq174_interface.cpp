@@ -5,7 +5,7 @@
 #include "common/app_env.h"
 #include "frame/hid_window.h"
 #include "frame/model_frame.h"
-#include "frame/quiet_updates.h"
+#include "frame/steady_label.h"
 #include "frame/series.h"
 #include "menu_dialog/menu_dialog.h"
 #include "frame/hid_link.h"

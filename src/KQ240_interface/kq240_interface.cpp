@@ -5,7 +5,7 @@
 #include "frame/decimal.h"
 #include "frame/compact_item.h"
 #include "frame/model_frame.h"
-#include "frame/quiet_updates.h"
+#include "frame/plot_painter.h"
 #include "frame/series.h"
 #include "menu_dialog/menu_dialog.h"
 #include "usart_interface/usart_interface.h"
@@ -344,7 +344,7 @@ void KQ240_INTERFACE::add_rt_table_row(double s1, double s2, double s3, double s
     const double s[4] = {s1, s2, s3, s4};
     for (int k = 0; k < 4; ++k)
         table->setItem(row, k + 1, new compact_item(reading_text(s[k])));
-    frame::scroll_to_bottom_soon(table);
+    table->scrollToBottom();
     table->show();
 }
 

@@ -3,7 +3,8 @@
 
 #include "frame/decimal.h"
 #include "frame/model_frame.h"
-#include "frame/quiet_updates.h"
+#include "frame/plot_painter.h"
+#include "frame/steady_label.h"
 #include "frame/series.h"
 #include "menu_dialog/menu_dialog.h"
 #include "frame/hid_link.h"
@@ -253,7 +254,7 @@ void KQ257_INTERFACE::add_rt_table_row(uint32_t time, double celsius, double hum
     table->setItem(row, 0, new compact_item(stamp_text(time)));
     table->setItem(row, 1, t_item);
     table->setItem(row, 2, h_item);
-    frame::scroll_to_bottom_soon(table);
+    table->scrollToBottom();
     table->show();
 }
 

@@ -1,5 +1,7 @@
 #include "frame/cell_delegate.h"
 
+#include "common/bench_switch.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCache>
@@ -69,7 +71,7 @@ CellDelegate::Counts CellDelegate::counts() const
 
 void CellDelegate::install(QAbstractItemView *view)
 {
-    if (view)
+    if (view && !bench_switch::off("cell_delegate"))
         view->setItemDelegate(new CellDelegate(view));
 }
 

@@ -4,7 +4,7 @@
 #include "frame/model_frame.h"
 
 #include "common/app_env.h"
-#include "frame/quiet_updates.h"
+#include "frame/plot_painter.h"
 
 #include <QComboBox>
 #include <QPointer>

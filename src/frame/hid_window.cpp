@@ -4,7 +4,8 @@
 #include "data_process/data_statistics.h"
 #include "frame/decimal.h"
 #include "frame/model_frame.h"
-#include "frame/quiet_updates.h"
+#include "frame/plot_painter.h"
+#include "frame/steady_label.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -180,7 +181,7 @@ int append_row(QTableWidget *table, quint32 time, const QString &value, const QS
     table->setItem(row, 1, new compact_item(value));
     table->setItem(row, 2, new compact_item(unit));
     if (scroll) {
-        scroll_to_bottom_soon(table);
+        table->scrollToBottom();
         table->show();
     }
     return row;

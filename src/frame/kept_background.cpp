@@ -1,11 +1,15 @@
 #include "frame/kept_background.h"
 
+#include "common/bench_switch.h"
 #include "common/phased_picture.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 namespace frame {
@@ -13,6 +17,57 @@ namespace frame {
 namespace {
 
 const char k_keeper[] = "frame_background_keeper";
+
+// Everything the style's picture of the widget follows, read at each paint:
+// the style option (rectangle, state - enabled, active window, focus, hover
+// -, direction, palette, font); the style; what its style sheet rules may
+// select on: the sheets of the application, the widget and each ancestor,
+// the ancestors themselves, the widget's name and dynamic properties. The
+// scale and sub-pixel phase are the kept picture's own.
+struct Look
+{
+    QRect rect;
+    int state = 0;
+    int direction = 0;
+    QPalette palette;
+    QFont font;
+    const QStyle *style = nullptr;
+    const QStyle *app_style = nullptr;
+    QString app_sheet;
+    QString name;
+    QVector<const QObject *> ancestors;
+    QStringList sheets;
+    QVector<QVariant> properties;
+
+    bool operator==(const Look &o) const
+    {
+        return rect == o.rect && state == o.state && direction == o.direction && style == o.style
+            && app_style == o.app_style && ancestors == o.ancestors && palette == o.palette && font == o.font
+            && name == o.name && properties == o.properties && sheets == o.sheets && app_sheet == o.app_sheet;
+    }
+    bool operator!=(const Look &o) const { return !(*this == o); }
+};
+
+Look look_of(const QWidget *widget, const QStyleOption &option)
+{
+    Look l;
+    l.rect = option.rect;
+    l.state = int(option.state);
+    l.direction = int(option.direction);
+    l.palette = option.palette;
+    l.font = widget->font();
+    l.style = widget->style();
+    l.app_style = QApplication::style();
+    l.app_sheet = qApp->styleSheet();
+    l.name = widget->objectName();
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        l.ancestors.append(w);
+        l.sheets.append(w->styleSheet());
+    }
+    for (const QByteArray &p : widget->dynamicPropertyNames())
+        l.properties << QVariant(p) << widget->property(p.constData());
+    return l;
+}
 
 class BackgroundKeeper : public QObject
 {
@@ -28,55 +83,39 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != parent())
-            return false;
-        switch (event->type()) {
-        // Whatever a style sheet's rule may follow: a new state is drawn anew.
-        case QEvent::StyleChange:
-        case QEvent::PaletteChange:
-        case QEvent::Resize:
-        case QEvent::ScreenChangeInternal:
-        case QEvent::EnabledChange:
-        case QEvent::ActivationChange:
-        case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::DynamicPropertyChange:
-        case QEvent::LayoutDirectionChange:
-            m_picture.drop();
-            break;
-        case QEvent::Paint:
+        if (watched == parent() && event->type() == QEvent::Paint)
             paint(static_cast<QWidget *>(watched));
-            break;
-        default:
-            break;
-        }
         return false;   // the widget's own paint follows, over the background
     }
 
 private:
-    static void draw_style(QPainter &painter, QWidget *widget)
-    {
-        QStyleOption option;
-        option.initFrom(widget);
-        widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
-    }
-
     void paint(QWidget *widget)
     {
         if (!widget->testAttribute(Qt::WA_StyledBackground))
             return;   // nothing of the style's to paint
+        QStyleOption option;
+        option.initFrom(widget);
+        Look now = look_of(widget, option);
+        if (now != m_look) {
+            m_picture.drop();
+            m_look = std::move(now);
+        }
         QPainter painter(widget);
-        m_picture.paint(painter, widget->rect(), widget, [widget](QPainter &p) { draw_style(p, widget); });
+        m_picture.paint(painter, widget->rect(), widget, [&](QPainter &p) {
+            widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &p, widget);
+        });
     }
 
     PhasedPicture m_picture;
+    Look m_look;
 };
 
 }
 
 void keep_background(QWidget *widget)
 {
-    if (!widget || widget->findChild<QObject *>(QLatin1String(k_keeper), Qt::FindDirectChildrenOnly))
+    if (!widget || bench_switch::off("kept_background")
+        || widget->findChild<QObject *>(QLatin1String(k_keeper), Qt::FindDirectChildrenOnly))
         return;
     new BackgroundKeeper(widget);
 }

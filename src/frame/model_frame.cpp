@@ -6,7 +6,7 @@
 #include "frame/cell_delegate.h"
 #include "frame/kept_background.h"
 #include "frame/row_positions.h"
-#include "frame/quiet_updates.h"
+#include "frame/steady_label.h"
 #include "frame/steady_scroll_bar.h"
 
 #include <QApplication>

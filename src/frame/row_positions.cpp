@@ -1,5 +1,7 @@
 #include "frame/row_positions.h"
 
+#include "common/bench_switch.h"
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -71,10 +73,17 @@ private:
 
 }
 
-void keep_row_positions(QTableView *view)
+void keep_row_positions(QTableView *view, const char *running)
 {
-    if (!view || !view->model())
+    if (!view || !view->model() || bench_switch::off("row_positions"))
         return;
+    if (qstrcmp(running, QT_VERSION_STR) != 0) {
+        static bool told = false;
+        if (!told)
+            qInfo("row positions left to Qt %s (built against %s)", running, QT_VERSION_STR);
+        told = true;
+        return;
+    }
     QHeaderView *header = view->verticalHeader();
     if (header->findChild<QObject *>(QLatin1String(k_keeper), Qt::FindDirectChildrenOnly))
         return;

@@ -1,6 +1,8 @@
 #ifndef FRAME_ROW_POSITIONS_H
 #define FRAME_ROW_POSITIONS_H
 
+#include <QtGlobal>
+
 class QTableView;
 
 namespace frame {
@@ -11,7 +13,10 @@ namespace frame {
 // that is 600,000 rows a second. This gives the new rows their positions
 // at once when the rows before are known and unchanged, and leaves every
 // other change (rows inserted above, resized, hidden, moved) to Qt.
-void keep_row_positions(QTableView *view);
+// It writes the header's private data, whose layout only the Qt it was
+// built against is known to have: under any other Qt (`running`, the
+// version of the Qt libraries loaded) it does nothing.
+void keep_row_positions(QTableView *view, const char *running = qVersion());
 
 }
 

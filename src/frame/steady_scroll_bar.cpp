@@ -1,5 +1,7 @@
 #include "frame/steady_scroll_bar.h"
 
+#include "common/bench_switch.h"
+
 #include <QAbstractItemView>
 #include <QPaintEvent>
 #include <QRegion>
@@ -20,7 +22,7 @@ SteadyScrollBar::SteadyScrollBar(QWidget *parent) : QScrollBar(Qt::Vertical, par
 
 void SteadyScrollBar::install(QAbstractItemView *view)
 {
-    if (!view || qobject_cast<SteadyScrollBar *>(view->verticalScrollBar()))
+    if (!view || qobject_cast<SteadyScrollBar *>(view->verticalScrollBar()) || bench_switch::off("steady_scroll_bar"))
         return;
     QScrollBar *old = view->verticalScrollBar();
     auto *bar = new SteadyScrollBar(view);

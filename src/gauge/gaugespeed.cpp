@@ -1,5 +1,7 @@
 #include "gaugespeed.h"
 
+#include "common/bench_switch.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -182,7 +184,10 @@ void GaugeSpeed::setValue(double v)
         m_value = minimum;
     if (m_value > maximum)
         m_value = maximum;
-    repaint(was | value_region());
+    if (bench_switch::off("dial_partial"))
+        repaint();
+    else
+        repaint(was | value_region());
 }
 
 void GaugeSpeed::setRadius(int r)
@@ -400,10 +405,18 @@ QRect GaugeSpeed::picture_rect() const
 // screen so a reading copies it pixel for pixel instead of resampling it.
 void GaugeSpeed::draw_face(QPainter &painter, const QRect &picture)
 {
-    m_face.paint(painter, picture, this, [&](QPainter &face) {
+    auto draw = [&](QPainter &face) {
+        ++m_face_draws;
         paint_face(face, picture);
         paint_labels(face);
-    });
+    };
+    if (bench_switch::off("dial_face")) {
+        painter.save();
+        draw(painter);
+        painter.restore();
+        return;
+    }
+    m_face.paint(painter, picture, this, draw);
 }
 
 const GaugeTextMeasures &GaugeSpeed::text_measures() const

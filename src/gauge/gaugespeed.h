@@ -45,6 +45,9 @@ public:
     // The reading itself, beyond the scale's ends too, and its text.
     double reading() const { return m_reading; }
     QString value_text() const;
+    // How often the face (picture, arc, ticks, labels) was drawn rather
+    // than copied from the kept one.
+    int face_draws() const { return m_face_draws; }
     QString unit_text() const { return unit; }
 
 public slots:
@@ -69,6 +72,7 @@ private:
     // The dial picture, arc, ticks and scale labels do not change with the
     // value.
     PhasedPicture m_face;
+    int m_face_draws = 0;
 
     // The title's and unit's measures, taken once for their text and the
     // screen's resolution; only the value is measured each reading.

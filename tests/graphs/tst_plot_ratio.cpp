@@ -4,7 +4,7 @@
 // buffer at any scale; what it shows must be what the plot paints itself:
 // every pixel painted, the same picture at most a pixel apart. The scale is fixed for a whole process, so each one
 // runs in a child process of this test.
-#include "frame/quiet_updates.h"
+#include "frame/plot_painter.h"
 
 #include <QProcess>
 #include <QtTest>

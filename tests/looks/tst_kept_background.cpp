@@ -127,8 +127,51 @@ private slots:
         QVERIFY(!application_sheet().isEmpty());
         const QString other = QStringLiteral("QFrame#Table_frame{border-image: url(:/ICON/7.png);}");
         const QString none = QStringLiteral("QFrame#Table_frame{}");
+        const QString picture = QStringLiteral("border-image: url(:/ICON/7.png);");
+        // A rule of the frame's own, painted before the change comes.
+        auto with_rule = [](Fixture &f, const QString &rule) {
+            f.frame->setStyleSheet(rule);
+            QCoreApplication::processEvents();
+        };
+        auto focused = [&](Fixture &f) {
+            with_rule(f, "QFrame#Table_frame:focus{" + picture + "}");
+            f.frame->setFocusPolicy(Qt::StrongFocus);
+            f.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f.window));
+            f.frame->setFocus();
+            QCoreApplication::processEvents();
+            QVERIFY(f.frame->hasFocus());
+        };
         const QVector<QPair<const char *, std::function<void(Fixture &)>>> steps = {
             {"as shown", [](Fixture &) {}},
+            {"focus taken", focused},
+            {"focus lost", [&](Fixture &f) {
+                 focused(f);
+                 f.table->setFocus();
+             }},
+            {"moved under a parent a rule names", [&](Fixture &f) {
+                 auto *other = new QWidget(&f.window);
+                 other->setObjectName(QStringLiteral("other"));
+                 other->setStyleSheet("QWidget#other QFrame#Table_frame{" + picture + "}");
+                 other->setGeometry(0, 0, 400, 320);
+                 other->show();
+                 QCoreApplication::processEvents();
+                 f.frame->setParent(other);
+                 f.frame->show();
+             }},
+            {"palette the rule takes a colour from", [&](Fixture &f) {
+                 with_rule(f, QStringLiteral("QFrame#Table_frame{background: palette(highlight);}"));
+                 QPalette p = f.frame->palette();
+                 p.setColor(QPalette::Highlight, QColor(200, 30, 30));
+                 f.frame->setPalette(p);
+             }},
+            {"a property the rule selects on", [&](Fixture &f) {
+                 with_rule(f, "QFrame#Table_frame[alarm=\"true\"]{" + picture + "}");
+                 f.frame->setProperty("alarm", true);
+                 f.frame->style()->unpolish(f.frame);
+                 f.frame->style()->polish(f.frame);
+                 f.frame->update();
+             }},
             {"a table repaint (a reading)", [](Fixture &f) { f.table->viewport()->repaint(); }},
             {"a resize", [](Fixture &f) { f.frame->setGeometry(21, 10, 377, 301); }},
             {"another picture", [&](Fixture &f) { f.frame->setStyleSheet(other); }},
@@ -147,6 +190,8 @@ private slots:
                 QVERIFY(qAbs(f.window.devicePixelRatioF() - qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()) < 1e-3);
             QCoreApplication::processEvents();
             step.second(f);
+            if (QTest::currentTestFailed())
+                return;
             QCoreApplication::processEvents();
             const QImage kept = shown(&f.window);
             unkeep(f.frame);

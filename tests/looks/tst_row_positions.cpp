@@ -98,6 +98,8 @@ private slots:
     void rows_stand_where_qt_puts_them_data();
     void rows_stand_where_qt_puts_them();
     void an_appended_row_leaves_the_positions_known();
+    void another_qt_is_left_alone_data();
+    void another_qt_is_left_alone();
 };
 
 using Script = std::function<void(Tables &)>;
@@ -219,6 +221,34 @@ void tst_row_positions::an_appended_row_leaves_the_positions_known()
     frame::keep_row_positions(&tables.kept);
     tables.append(3);
     QVERIFY(positions_current(tables.kept));
+    check_rows(tables);
+}
+
+// Under a Qt other than the one it was built against, the header's private
+// data may be laid out differently: nothing is written, Qt finds the
+// positions itself.
+void tst_row_positions::another_qt_is_left_alone_data()
+{
+    QTest::addColumn<QByteArray>("running");
+    QByteArray patch = QByteArray(QT_VERSION_STR);
+    patch.append('1');   // 5.15.8 -> 5.15.81
+    QTest::newRow("another patch") << patch;
+    QTest::newRow("next major") << QByteArray("6.2.4");
+    QTest::newRow("version cut short") << QByteArray(QT_VERSION_STR).left(4);
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void tst_row_positions::another_qt_is_left_alone()
+{
+    QFETCH(QByteArray, running);
+    Tables tables;
+    frame::keep_row_positions(&tables.kept, running.constData());
+    QVERIFY(!tables.kept.verticalHeader()->findChild<QObject *>(QStringLiteral("frame_row_positions")));
+    tables.append(20);
+    tables.paint();
+    tables.append();
+    QVERIFY(!positions_current(tables.kept));   // as Qt alone leaves them
+    tables.paint();
     check_rows(tables);
 }
 

@@ -2,7 +2,6 @@
 // fed rows one at a time it must look exactly as a plain QScrollBar at the
 // same range, value and size, on screen as well as painted afresh, paint
 // while its handle moves and stop once it does not.
-#include "frame/quiet_updates.h"
 #include "frame/steady_scroll_bar.h"
 
 #include <QApplication>
@@ -113,7 +112,7 @@ struct Rig
         table->insertRow(r);
         table->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
         table->setItem(r, 1, new QTableWidgetItem(QStringLiteral("23.%1").arg(r % 100)));
-        frame::scroll_to_bottom_soon(table);
+        table->scrollToBottom();
         settle();
     }
 

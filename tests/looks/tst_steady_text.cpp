@@ -7,7 +7,7 @@
 // over every family and size installed): the cases are those the fonts
 // here can show, among them a digit that makes a text rich and an italic
 // digit that overhangs.
-#include "frame/quiet_updates.h"
+#include "frame/steady_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
