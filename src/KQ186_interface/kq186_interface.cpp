@@ -205,10 +205,11 @@ void KQ186_INTERFACE::add_read_table_row(quint32 time, float pa)
 
 void KQ186_INTERFACE::show_rt_statistics()
 {
-    STATISTICS_ITEM shown = statistics.items[0];
-    shown.high_count = statistics.items[2].high_count;
-    shown.low_count = statistics.items[2].low_count;
-    frame::show_statistics(this, shown, QString(), true, kq186::k_most_decimals);
+    // The item itself, not a copy: its running sum must outlive the call,
+    // or every reading would sum every reading again.
+    frame::show_statistics(this, statistics.items[0], QString(), false, kq186::k_most_decimals);
+    // Alarms are counted on the pascal item.
+    frame::show_counters(this, statistics.items[2]);
 }
 
 // ------------------------------------------------------------------ answers

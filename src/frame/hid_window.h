@@ -56,6 +56,9 @@ void mark_alarm(QTableWidget *table, int row);
 // rounded in decimal, as the table rounds its cells.
 void show_statistics(QMainWindow *window, const STATISTICS_ITEM &item, const QString &unit, bool counters,
                      int scale);
+// upper_count and lower_count alone, for a window that counts its alarms
+// on another item than the one it shows.
+void show_counters(QMainWindow *window, const STATISTICS_ITEM &item);
 
 }
 
