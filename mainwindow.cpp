@@ -175,7 +175,6 @@ void MainWindow::ui_init(QString production_name, QString path)
     // No recognition from here on, whatever follows.
     delete recognition;
     recognition = nullptr;
-    QCoreApplication::removeTranslator(&translator);
 
     static const QStringList model_names = {
         QStringLiteral("KQ240"), QStringLiteral("KQ2401"), QStringLiteral("KQ2402"),
@@ -186,14 +185,18 @@ void MainWindow::ui_init(QString production_name, QString path)
     };
     const int row = model_names.indexOf(production_name);
     if (row < 0) {
+        QCoreApplication::removeTranslator(&translator);
         QMessageBox::about(this, tr("sorry"), tr("cannot connect"));
         return;
     }
 
+    // Saved while the start window's language is still installed: a
+    // warning that the file cannot be written speaks it too.
     if (settings)
         settings_step::save(*settings);   // its writes reach config.ini before the model window reads it
     delete settings;
     settings = nullptr;
+    QCoreApplication::removeTranslator(&translator);
 
     // Closing the start window leaves no window visible for a moment; that
     // must not end the application.

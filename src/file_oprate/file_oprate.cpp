@@ -50,4 +50,11 @@ void File_oprate::open_import_viewer()
     import_window = new import_data(nullptr, path);
     import_window->setAttribute(Qt::WA_DeleteOnClose);
     screen_fit::show_within_screen(import_window);
+    // An empty viewer alone would leave the operator guessing.
+    const QString why = import_window->refusal();
+    if (!why.isEmpty())
+        QMessageBox::warning(import_window, tr("warning"),
+                             tr("The file could not be read:") + QStringLiteral("\n")
+                                 + (why.contains(path) ? why : path + QStringLiteral("\n") + why),
+                             QMessageBox::Ok);
 }

@@ -29,6 +29,13 @@ const qint64 k_max_cells = qint64(1) << 23;
 const int k_max_text = 1024;
 const int k_max_unused_strings = 1024;
 
+// Position of a unit in the pressure unit list, a superscript two written
+// as the list writes it ("kg/cm²" is "kg/cm^2"); -1 when not in it.
+int listed_pressure(QString unit)
+{
+    return import_data::pressure_units().indexOf(unit.replace(QChar(0xB2), QLatin1String("^2")));
+}
+
 }
 import_data::import_data(QWidget *parent, QString filename)
     : QWidget(parent), ui(new Ui::import_data), file_name(filename)
@@ -36,7 +43,9 @@ import_data::import_data(QWidget *parent, QString filename)
     ui->setupUi(this);
     file.setFileName(file_name);
     if (!file.open(QIODevice::ReadOnly)) {
+        m_refusal = file.errorString();
         qDebug() << "file canot open";
+        qDebug() << m_refusal;
         file.close();
         return;
     }
@@ -152,7 +161,7 @@ void import_data::get_config_data()
             unit = c3;
         }
         if (model_type == QLatin1String("KQ186")) {
-            const int i = pressure_units().indexOf(unit);
+            const int i = listed_pressure(unit);
             if (i >= 0)
                 file_unit_index = quint8(i);
             // Until a unit is chosen the values stay in the file's unit, which
@@ -161,8 +170,12 @@ void import_data::get_config_data()
         }
         break;
     }
-    if (model_type.isEmpty() && m_read_error.isEmpty())
+    if (!m_read_error.isEmpty()) {
+        m_refusal = m_read_error;
+    } else if (model_type.isEmpty()) {
         qDebug() << "workbook of no known model, title:" << a1;
+        m_refusal = tr("cell A1 names no instrument this program knows: \"%1\"").arg(a1);
+    }
     qDebug() << "model type " + a2;
 
     // Some stored pages head their date-times "num": a date-time is a time
@@ -289,12 +302,14 @@ void import_data::KQ186_radio_init()
     for (int i = 0; i < 9; ++i)
         extra_radios[i]->setText(texts[5 + i]);
     // The radio of the unit the file is written in: its rows are shown in
-    // it (or in their own) until another is chosen.
-    const int file_unit = file_unit_index < 5 ? -1 : file_unit_index - 5;
-    if (file_unit >= 0)
-        extra_radios[file_unit]->setChecked(true);
-    else
-        form[file_unit_index]->setChecked(true);
+    // it (or in their own) until another is chosen. A unit of no radio
+    // checks none.
+    if (unit.isEmpty() || listed_pressure(unit) >= 0) {
+        if (file_unit_index >= 5)
+            extra_radios[file_unit_index - 5]->setChecked(true);
+        else
+            form[file_unit_index]->setChecked(true);
+    }
     move_spacer_down();
 }
 

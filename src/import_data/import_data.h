@@ -46,6 +46,9 @@ public:
     qint32 last_time() const { return last_key; }
     // Why the workbook could not be read; empty when it could.
     QString read_error() const { return m_read_error; }
+    // Why the viewer shows nothing of the file (it could not be opened or
+    // read, or names no model); empty when it shows the file.
+    QString refusal() const { return m_refusal; }
 
     static QVector<double> extract_numbers(const QString &text);
     static float pressure_convert(float x, quint8 from, quint8 to);
@@ -149,7 +152,9 @@ private:
     // The sheet as read on opening; a unit choice converts from it.
     workbook::Sheet m_sheet;
     mutable viewer_text::LocalTimes m_times;
+    double m_last_key_read = 0;   // the last row key that has a place on the graph
     QString m_read_error;
+    QString m_refusal;
 };
 
 #endif

@@ -70,7 +70,9 @@ double import_data::row_key(const QString &text, bool thermometer, bool key_as_t
     if (has_date) {
         *item = text;
         quint32 t = 0;
-        return m_times.parse(text, &t) ? double(t) : k_no_time;
+        // A date that does not read (or lies outside the 32-bit seconds)
+        // has no place on the time axis: its row is shown, not plotted.
+        return m_times.parse(text, &t) ? double(t) : std::numeric_limits<double>::quiet_NaN();
     }
     const bool missing = text == k_null || (thermometer && text == k_no_data);
     const QVector<double> n = extract_numbers(text);
@@ -101,7 +103,7 @@ void import_data::add_value(int channel, double key, double value)
 
 void import_data::finish_load(int graphs)
 {
-    last_key = row_values.isEmpty() ? 10 : key_bits(row_values.first());
+    last_key = std::isfinite(m_last_key_read) ? key_bits(m_last_key_read) : 10;
     for (int k = 0; k < graphs && k < 4 && k < channel_data.size(); ++k) {
         graph_data[k].clear();
         graph_data[k].add(channel_data[k]);
@@ -147,6 +149,7 @@ bool import_data::load_rows(bool thermometer, bool key_as_text, const std::funct
                             const std::function<bool(int, int, double)> &values)
 {
     int table_row = 0;
+    m_last_key_read = std::numeric_limits<double>::quiet_NaN();
     const QVector<int> rows = m_sheet.rows();
     for (int r : rows) {
         if (r < 3)
@@ -158,6 +161,8 @@ bool import_data::load_rows(bool thermometer, bool key_as_text, const std::funct
         const double key = row_key(m_sheet.cell(r, 1), thermometer, key_as_text, &item);
         set_item(table_row, 0, item);
         row_values.append(key);
+        if (std::isfinite(key))
+            m_last_key_read = key;
         if (!values(table_row, r, key))
             return false;
         ++table_row;
@@ -224,16 +229,19 @@ bool import_data::unit_cell(const QString &cell, const viewer_units::Family &fam
     using viewer_units::Unit;
     const Unit *from = viewer_units::find(family, row_unit);
     const Unit *chosen = viewer_units::find(family, display_unit);
-    if (!chosen && unit.isEmpty() && from)
-        unit = from->text;   // a file without its unit in row 3: the first row's
+    if (!chosen && !viewer_units::find(family, unit) && from)
+        unit = from->text;   // a file without a known unit in row 3: the first row's
     const Unit *kept = chosen ? chosen : viewer_units::find(family, unit);
     const Unit *to = chosen ? chosen : from;
     double v = 0;
     const bool number = value_in(cell, thermometer, family, from, to, shown, &v);
-    // A row in a unit the viewer does not know keeps its number and unit.
+    // A row in a unit the viewer does not know (or in none) is shown as
+    // written; its number is in no unit the graph and statistics hold.
     *shown_unit = chosen && from ? display_unit : row_unit;
-    if (!number)
-        return false;
+    if (number && !from)
+        *shown = cell;
+    if (!number || !from)
+        return number;
     if (kept != to) {
         QString ignored;
         value_in(cell, thermometer, family, from, kept, &ignored, &v);

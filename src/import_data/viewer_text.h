@@ -27,8 +27,6 @@ private:
     QHash<qint64, qint64> m_offsets;   // quarter hour of local time -> offset
 };
 
-const double k_no_time = 4294967295.0;   // a key whose date does not parse
-
 // A key truncated toward zero, its low 32 bits read as signed.
 inline qint32 key_bits(double key)
 {

@@ -5,6 +5,7 @@
 
 #include "frame/decimal.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace viewer_units {
@@ -111,6 +112,12 @@ const Unit *find_suffix(const Family &family, const QString &text)
     return best;
 }
 
+// A reading's number fits the decimal arithmetic: 15 digits before the point.
+static bool in_range(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 1e15;
+}
+
 QString number_text(const QString &text)
 {
     const int n = text.size();
@@ -132,9 +139,14 @@ QString number_text(const QString &text)
             int k = j + 1;
             if (k < n && (text.at(k) == QLatin1Char('-') || text.at(k) == QLatin1Char('+')))
                 ++k;
+            const int digits = k;
             while (k < n && text.at(k).isDigit())
                 ++k;
-            const double v = text.mid(i, k - i).toDouble(&ok);
+            const double v = k > digits ? text.mid(i, k - i).toDouble(&ok) : 0;
+            // Past what a double holds ("1e400") or the arithmetic carries
+            // ("1E+25"): no reading, not its leading digit.
+            if (k > digits && (!ok || !in_range(v)))
+                return QString();
             if (ok) {
                 QString plain = QString::number(v, 'f', 15);
                 while (plain.endsWith(QLatin1Char('0')))
@@ -144,7 +156,14 @@ QString number_text(const QString &text)
                 return plain;
             }
         }
-        return text.mid(i, j - i);
+        // In range as in_range() says, told from the digits before the point.
+        int whole = minus ? i + 1 : i;
+        while (whole < j && text.at(whole) == QLatin1Char('0'))
+            ++whole;
+        int point = whole;
+        while (point < j && text.at(point) != QLatin1Char('.'))
+            ++point;
+        return point - whole <= 15 ? text.mid(i, j - i) : QString();
     }
     return QString();
 }

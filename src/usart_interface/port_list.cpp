@@ -112,7 +112,9 @@ std::string watched_entries(const QStringList &dirs, std::vector<Watched> &kept)
             closedir(d);
         }
         names.append(1, '\0');
-        const long long age = (now.tv_sec - st.st_mtim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_mtim.tv_nsec);
+        // Only a directory found has a time to measure an age from.
+        const long long age = found ? (now.tv_sec - st.st_mtim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_mtim.tv_nsec)
+                                    : 0;
         w.trusted = found && readable && age >= 1000000000LL && keeps_modification_time(path.constData());
         w.device = found ? st.st_dev : 0;
         w.inode = found ? st.st_ino : 0;

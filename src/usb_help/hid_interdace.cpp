@@ -79,8 +79,15 @@ void HID_INTERDACE::hid_connect(QString path)
 {
     hid_init();
     hid_device *opened = hid_open_path(path.toLatin1().constData());
-    if (!opened)
+    if (!opened) {
+        // Busy (held by another program, or still by the recognition's test
+        // open): the hot-plug pass opens it once it is free.
+        std::lock_guard<std::mutex> lock(dev_mutex);
+        device_path = path;
         return;
+    }
+    answer_match::drain(opened);
+    polls.forget();
     {
         std::lock_guard<std::mutex> lock(dev_mutex);
         retire_device();
@@ -186,16 +193,20 @@ QByteArray HID_INTERDACE::command4_frame(int data, int data2)
     return with_sum(frame);
 }
 
-void HID_INTERDACE::write_frame(const QByteArray &frame)
+bool HID_INTERDACE::write_frame(const QByteArray &frame, bool drain_first)
 {
     if (frame.isEmpty())
-        return;
+        return false;
     std::lock_guard<std::mutex> lock(dev_mutex);
     if (!connected)
-        return;
+        return false;
+    // While the reader waits in a read, whatever comes reaches it at once:
+    // only a reader busy elsewhere leaves reports queued.
+    if (drain_first && !reading)
+        answer_match::drain(device);
     if (usb_write(frame.constData(), frame.size()) >= 0) {
         health.succeeded(HandleHealth::Write, device);
-        return;
+        return true;
     }
     // A command lost; writes that keep failing are a dead handle, as reads are.
     const HandleHealth::Failure f = health.failed(HandleHealth::Write, device);
@@ -203,6 +214,7 @@ void HID_INTERDACE::write_frame(const QByteArray &frame)
         qDebug().noquote() << "hid write failed:" << wide(hid_error(device)) << frame.toHex(' ');
     if (f.dead)
         drop_dead_locked(device);
+    return false;
 }
 
 void HID_INTERDACE::HID_interface_cmd(int cmd)
@@ -215,21 +227,32 @@ void HID_INTERDACE::HID_interface_cmd(int cmd)
         last_cmd = unanswered_upload ? 0 : uint8_t(cmd);
         save_queue.clear();
         command_clock.start();
+        upload_reports.begin();
     }
+    // Polls overlap when answers come late; a request of another kind is
+    // the one now waiting, and no earlier answer is taken for it.
+    const bool poll = cmd == 1;
+    if (!poll)
+        polls.forget();
     if (unanswered_upload) {
         // Reported after the caller has opened its waiting box.
         qDebug() << "upload requested while not connected";
         QMetaObject::invokeMethod(this, [this] { emit not_get_any_data(); }, Qt::QueuedConnection);
         return;
     }
-    write_frame(command_frame(cmd));
+    // Counted before the write: a prompt answer may be read before it returns.
+    const bool drain_first = !(poll && polls.any());
+    if (poll)
+        polls.sent();
+    if (!write_frame(command_frame(cmd), drain_first) && poll)
+        polls.take();
 }
 
 void HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
 {
     if (cmd != 4)
         return;
-    write_frame(command4_frame(data, data2));
+    write_frame(command4_frame(data, data2), false);
 }
 
 void HID_INTERDACE::run()
@@ -286,25 +309,44 @@ void HID_INTERDACE::hid_receive()
     {
         std::lock_guard<std::mutex> lock(dev_mutex);
         dev = device;
+        reading = dev != nullptr;
     }
     int n = -1;
     if (dev)
         n = hid_read_timeout(dev, report_buf, sizeof report_buf, read_timeout_ms);
+    {
+        std::lock_guard<std::mutex> lock(dev_mutex);
+        reading = false;
+    }
 
     if (n >= 0 && health.succeeded(HandleHealth::Read, dev))
         confirm_device(dev);
     if (n > 0) {
+        const int size = n > 64 ? 64 : n;
+        {
+            // An upload sent again is not more records.
+            std::lock_guard<std::mutex> lock(data_mutex);
+            if (last_cmd == 2 && !upload_reports.take(report_buf, size))
+                return;
+        }
         set_hold(0);
         // Only the bytes read: a short report must not re-parse old ones.
-        data_receive(reinterpret_cast<const char *>(report_buf), uint8_t(n > 64 ? 64 : n));
+        data_receive(reinterpret_cast<const char *>(report_buf), uint8_t(size));
         const QQueue<quint16> rt = get_rt_words();
-        if (!rt.isEmpty())
-            emit HID_get_rt_data(rt);
+        // A reading only for a poll still waiting: not a repeat, and not
+        // the late answer to a poll an upload or a reopen came after.
+        if (!rt.isEmpty()) {
+            if (polls.take())
+                emit HID_get_rt_data(rt);
+            else
+                qDebug() << "hid: a real-time answer no poll waits for is dropped";
+        }
         const QVector<quint16> saved = get_save_words();
         if (!saved.isEmpty()) {
             std::lock_guard<std::mutex> lock(data_mutex);
-            for (quint16 w : saved)
-                save_queue.enqueue(w);
+            if (last_cmd == 2)
+                for (quint16 w : saved)
+                    save_queue.enqueue(w);
         }
         return;
     }
@@ -351,6 +393,9 @@ void HID_INTERDACE::hot_pulg_check_slot()
     } else if (!connected && health.may_reopen()) {
         hid_device *opened = hid_open_path(device_path.toLatin1().constData());
         if (opened) {
+            // What the instrument queued before answers nothing waited for now.
+            answer_match::drain(opened);
+            polls.forget();
             retire_device();
             device = opened;
             handle = opened;

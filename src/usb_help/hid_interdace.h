@@ -2,6 +2,7 @@
 #define HID_INTERDACE_H
 
 #include "data_process/data_process.h"
+#include "usb_help/answer_match.h"
 #include "usb_help/link_guard.h"
 #include "usb_help/plug_loop.h"
 #include "usb_help/usb_operate.h"
@@ -80,7 +81,8 @@ private:
     // Reader thread: a read on dev worked; a reopen after a dead handle
     // counts as connected from here.
     void confirm_device(hid_device *dev);
-    void write_frame(const QByteArray &frame);
+    // drain_first: reports already queued answer nothing sent from now on.
+    bool write_frame(const QByteArray &frame, bool drain_first);
     // Ends an upload in progress with its signal; after_silence: only once
     // the command is a read time-out old.
     void end_upload(bool after_silence);
@@ -94,6 +96,7 @@ private:
     // done with them. States are posted under this lock.
     std::mutex dev_mutex;
     hid_device *device = nullptr;
+    bool reading = false;          // the reader is inside a read on `device`
     QString device_path;
     RetiredHandles retired;
     LinkStates *states = nullptr;
@@ -105,6 +108,9 @@ private:
     uint8_t last_cmd = 0;
     QQueue<quint16> save_queue;
     QElapsedTimer command_clock;   // since the last one-argument command
+    AnswerReports upload_reports;
+
+    PollsWaiting polls;
 
     uint8_t report_buf[64] = {};
     HandleHealth health;

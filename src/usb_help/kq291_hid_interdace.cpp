@@ -117,10 +117,17 @@ void KQ291_HID_INTERDACE::hid_connect(QString path)
 {
     hid_init();
     hid_device *dev = hid_open_path(path.toLatin1().constData());
-    if (!dev)
+    if (!dev) {
+        // Busy (held by another program, or still by the recognition's test
+        // open): the hot-plug pass opens it once it is free.
+        std::lock_guard<std::mutex> lock(state_mutex);
+        device_path = path;
         return;
+    }
+    answer_match::drain(dev);
     {
         std::lock_guard<std::mutex> lock(state_mutex);
+        forget_polls_locked();
         set_handle(dev);
         device_path = path;
         connected = true;
@@ -151,7 +158,7 @@ void KQ291_HID_INTERDACE::run()
             {
                 std::lock_guard<std::mutex> lock(state_mutex);
                 if (!connected && (last_cmd == 2 || last_cmd == 3 || last_cmd == 5))
-                    out = settle_locked(true);
+                    out = settle_locked(true, true);
             }
             deliver(out);
             for (int i = 0; i < 20 && !stop_flag && !connected; ++i) {
@@ -191,6 +198,9 @@ void KQ291_HID_INTERDACE::hot_pulg_check_slot()
     hid_device *dev = hid_open_path(device_path.toLatin1().constData());
     if (!dev)
         return;
+    // What the instrument queued before answers nothing waited for now.
+    answer_match::drain(dev);
+    forget_polls_locked();
     // A handle dropped as dead is retried quietly: the spell was logged.
     const bool retry = states->awaiting();
     set_handle(dev);
@@ -222,9 +232,23 @@ bool KQ291_HID_INTERDACE::write_locked(const QByteArray &bytes)
     return false;
 }
 
+void KQ291_HID_INTERDACE::forget_polls_locked()
+{
+    polls.forget();
+    if (last_cmd == 1)
+        last_cmd = 0;
+}
+
 bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
 {
+    // Polls overlap when answers come late; a request of another kind is
+    // the one now waiting, and no earlier answer is taken for it.
+    const bool poll = cmd == 1;
+    if (!poll)
+        polls.forget();
+    const bool drain_first = !(poll && polls.any());
     last_cmd = uint8_t(cmd);
+    answer_reports.begin();
     QByteArray bytes;
     switch (cmd) {
     case 1: bytes.append(char(CMD_REALTIME)); break;
@@ -244,7 +268,15 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     default:
         return false;
     }
-    return write_locked(bytes);
+    // While the reader waits in a read, whatever comes reaches it at once:
+    // only a reader busy elsewhere (this one, writing a follow-up) leaves
+    // reports queued.
+    if (drain_first && !reading && connected)
+        answer_match::drain(device.load());
+    const bool written = write_locked(bytes);
+    if (written && poll)
+        polls.sent();
+    return written;
 }
 
 void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd)
@@ -280,9 +312,13 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
             return;
         date_index.clear();
         raw_reports.clear();
+        polls.forget();
+        answer_reports.begin();
         QByteArray bytes(1, char(CMD_RANGE));
         append_be32(bytes, quint32(data));
         append_be32(bytes, quint32(data2));
+        if (!reading && connected)
+            answer_match::drain(device.load());
         written = write_locked(bytes);
         // Nothing will answer: the reader must not end it a second time.
         if (!written)
@@ -299,8 +335,17 @@ void KQ291_HID_INTERDACE::hid_receive()
 {
     if (!connected)
         return;
-    hid_device *dev = device.load();
+    hid_device *dev;
+    {
+        std::lock_guard<std::mutex> lock(state_mutex);
+        dev = device.load();
+        reading = dev != nullptr;
+    }
     const int n = dev ? hid_read_timeout(dev, report_buf, REPORT_SIZE, READ_TIMEOUT_MS) : -1;
+    {
+        std::lock_guard<std::mutex> lock(state_mutex);
+        reading = false;
+    }
     if (n >= 0) {
         if (health.succeeded(HandleHealth::Read, dev))
             confirm_device(dev);
@@ -322,8 +367,15 @@ void KQ291_HID_INTERDACE::hid_receive()
             last_activity.restart();
             switch (last_cmd) {
             case 1:
+                // A reading only for a poll still waiting: not a repeat.
+                if (!polls.take()) {
+                    qDebug() << "hid: a real-time answer no poll waits for is dropped";
+                    last_cmd = 0;
+                    break;
+                }
                 out.word = quint16(report_buf[0] << 8 | report_buf[1]);
-                last_cmd = 0;
+                if (!polls.any())
+                    last_cmd = 0;
                 out.kind = Outcome::REALTIME;
                 break;
             case 2:
@@ -344,8 +396,16 @@ void KQ291_HID_INTERDACE::hid_receive()
                 }
                 break;
             case 3:
+                // A count answer sent again, or late after a repeated
+                // request: no date begins with EF.
+                if (report_buf[0] == COUNT_ANSWER) {
+                    qDebug() << "hid: a repeated record count is dropped";
+                    break;
+                }
+                Q_FALLTHROUGH();
             case 5:
-                raw_reports.append(reinterpret_cast<const char *>(report_buf), n);
+                if (answer_reports.take(report_buf, n))
+                    raw_reports.append(reinterpret_cast<const char *>(report_buf), n);
                 break;
             default:
                 break;
@@ -355,7 +415,8 @@ void KQ291_HID_INTERDACE::hid_receive()
             // that began before a command was written does not end it. A
             // count may still come after a silence while the instrument
             // stays connected; only a long one gives it up.
-            out = settle_locked(last_activity.elapsed() >= COUNT_WAIT_MS);
+            out = settle_locked(last_activity.elapsed() >= COUNT_WAIT_MS,
+                                n < 0 || last_activity.elapsed() >= ANSWER_WAIT_MS);
         }
     }
     deliver(out);
@@ -363,13 +424,16 @@ void KQ291_HID_INTERDACE::hid_receive()
         msleep(20);   // a failing device: let the hot-plug check catch up
 }
 
-KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_count)
+KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_count, bool give_up_answer)
 {
     Outcome out;
     if (last_cmd == 2 && give_up_count) {
         qDebug() << "no answer to the record count request";
         last_cmd = 0;
         out.kind = Outcome::GIVE_UP;
+    } else if ((last_cmd == 3 || last_cmd == 5) && raw_reports.isEmpty() && !give_up_answer) {
+        // Nothing came yet: a late answer is still awaited, as a late count is.
+        return out;
     } else if (last_cmd == 3 || last_cmd == 5) {
         out.finished_cmd = last_cmd;
         out.raw = raw_reports;

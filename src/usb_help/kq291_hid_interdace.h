@@ -2,6 +2,7 @@
 #define KQ291_HID_INTERDACE_H
 
 #include "data_process/data_process.h"
+#include "usb_help/answer_match.h"
 #include "usb_help/link_guard.h"
 #include "usb_help/plug_loop.h"
 #include "usb_help/usb_operate.h"
@@ -44,6 +45,9 @@ public:
     // Silence after a count request before the upload is given up, while
     // the instrument stays connected (it ends at once when it goes).
     static constexpr int COUNT_WAIT_MS = 5000;
+    // Silence after a date-index or record request that nothing has
+    // answered yet before it is taken as empty.
+    static constexpr int ANSWER_WAIT_MS = 3000;
 
     KQ291_HID_INTERDACE();
     ~KQ291_HID_INTERDACE() override;
@@ -97,9 +101,11 @@ private:
     };
     void hid_receive();
     // `state_mutex` held: the instrument fell silent or went. A date index
-    // or record range ends with what came; a count request only when
-    // give_up_count.
-    Outcome settle_locked(bool give_up_count);
+    // or record range ends with what came, or when nothing came only when
+    // give_up_answer; a count request only when give_up_count.
+    Outcome settle_locked(bool give_up_count, bool give_up_answer);
+    // `state_mutex` held: polls sent before now are not waited for.
+    void forget_polls_locked();
     void deliver(const Outcome &out);
     // Both need `state_mutex` held.
     bool write_locked(const QByteArray &bytes);
@@ -125,9 +131,13 @@ private:
     QByteArray raw_reports;
 
     // Guards last_cmd, date_index, raw_reports, device_path, handle,
-    // count_requests, last_activity and every write to the device.
+    // count_requests, last_activity, reading, answer_reports and every
+    // write to the device.
     mutable std::mutex state_mutex;
     int count_requests = 0;
+    bool reading = false;             // the reader is inside a read
+    PollsWaiting polls;
+    AnswerReports answer_reports;     // of the date index or record range
     QElapsedTimer last_activity;      // last command written or report read
     // Replaced or vanished handles, closed by the reader between reads.
     RetiredHandles retired;

@@ -141,9 +141,9 @@ QByteArray local_name(const char *p, int n)
     return QByteArray::fromRawData(p, n);
 }
 
-// The r and t attributes of a start tag's text after its name; false for
+// The r, t and s attributes of a start tag's text after its name; false for
 // attribute syntax it does not know.
-bool attributes(const char *p, int n, QByteArray *r, QByteArray *t)
+bool attributes(const char *p, int n, QByteArray *r, QByteArray *t, QByteArray *s)
 {
     int i = 0;
     for (;;) {
@@ -180,6 +180,8 @@ bool attributes(const char *p, int n, QByteArray *r, QByteArray *t)
                 *r = value;
             else if (name == "t")
                 *t = value;
+            else if (name == "s")
+                *s = value;
         }
     }
 }
@@ -333,8 +335,8 @@ Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
         const QByteArray name = local_name(tag, name_len);
         if (name.isEmpty() || collecting != None)
             return Result::Unknown;   // markup inside a value
-        QByteArray r, t;
-        if (!attributes(tag + name_len, tag_len - name_len, &r, &t))
+        QByteArray r, t, style;
+        if (!attributes(tag + name_len, tag_len - name_len, &r, &t, &style))
             return Result::Unknown;
         seen_root = true;
         if (name == "sheetData") {
@@ -345,6 +347,7 @@ Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
             cell = Cell();
             cell.ref = r;
             cell.type = t;
+            cell.style = style;
             in_cell = !empty;
             if (empty && !events.cell(cell))
                 return Result::Stopped;

@@ -16,12 +16,13 @@ namespace scan {
 // TooLong: a cell's text past the longest allowed (Cell has its reference).
 enum class Result { Done, Unknown, Stopped, Damaged, TooLong };
 
-// One cell as the sheet gives it: its reference and type attributes and the
-// text of its <v> or <is>; has_value false for a cell with neither.
+// One cell as the sheet gives it: its reference, type and style attributes
+// and the text of its <v> or <is>; has_value false for a cell with neither.
 struct Cell
 {
     QByteArray ref;
     QByteArray type;
+    QByteArray style;
     QString value;
     bool has_value = false;
 };

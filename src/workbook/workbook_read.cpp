@@ -14,6 +14,7 @@
 #include <unzip.h>
 
 #include "archive_member.h"
+#include "cell_dates.h"
 #include "sheet_scan.h"
 
 namespace workbook {
@@ -179,15 +180,23 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
 
     // The first sheet named by the workbook, through its relationship.
     QString sheet_member;
+    QString styles_member = QStringLiteral("xl/styles.xml");
     QString rel_id;
+    bool date1904 = false;
     const QString workbook_member = QStringLiteral("xl/workbook.xml");
     if (open_member(zip.handle, workbook_member, &why)) {
         parse_member(zip.handle, workbook_member, &why, [&](QXmlStreamReader &xml) {
             while (!xml.atEnd() && rel_id.isEmpty()) {
-                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet"))
+                if (xml.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                if (xml.name() == QLatin1String("workbookPr")) {
+                    const QStringRef v = xml.attributes().value(QLatin1String("date1904"));
+                    date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+                } else if (xml.name() == QLatin1String("sheet")) {
                     for (const QXmlStreamAttribute &a : xml.attributes())
                         if (a.name() == QLatin1String("id"))
                             rel_id = a.value().toString();
+                }
             }
             return true;
         });
@@ -197,12 +206,19 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         const QString rels_member = QStringLiteral("xl/_rels/workbook.xml.rels");
         if (why.isEmpty() && !rel_id.isEmpty() && open_member(zip.handle, rels_member, &why)) {
             parse_member(zip.handle, rels_member, &why, [&](QXmlStreamReader &rels) {
-                while (!rels.atEnd() && sheet_member.isEmpty()) {
-                    if (rels.readNext() == QXmlStreamReader::StartElement
-                        && rels.name() == QLatin1String("Relationship")
-                        && rels.attributes().value(QLatin1String("Id")) == rel_id)
-                        sheet_member = resolve_target(QStringLiteral("xl"),
-                                                      rels.attributes().value(QLatin1String("Target")).toString());
+                bool styles_found = false;
+                while (!rels.atEnd() && (sheet_member.isEmpty() || !styles_found)) {
+                    if (rels.readNext() != QXmlStreamReader::StartElement
+                        || rels.name() != QLatin1String("Relationship"))
+                        continue;
+                    const QXmlStreamAttributes a = rels.attributes();
+                    const QString target = resolve_target(QStringLiteral("xl"), a.value(QLatin1String("Target")).toString());
+                    if (a.value(QLatin1String("Id")) == rel_id) {
+                        sheet_member = target;
+                    } else if (!styles_found && a.value(QLatin1String("Type")).endsWith(QLatin1String("/styles"))) {
+                        styles_member = target;
+                        styles_found = true;
+                    }
                 }
                 return true;
             });
@@ -217,6 +233,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
 
     if (!open_member(zip.handle, sheet_member, &why))
         return fail(why.isEmpty() ? QStringLiteral("%1 holds no worksheet").arg(path) : why);
+    unzCloseCurrentFile(zip.handle);
 
     // A text past what a window writes, or a run of bytes no parser should
     // have to hold (a dozen bytes a character, room for a tag), is refused
@@ -229,6 +246,13 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                   .arg(sheet_member, ref)
                   .arg(limits.max_text);
     };
+
+    // Numbers shown as dates are dates: which cell formats show them.
+    QVector<bool> date_styles;
+    if (!dates::read_date_styles(zip.handle, styles_member, bounds, &date_styles, &why))
+        return fail(why);
+    if (!open_member(zip.handle, sheet_member, &why))
+        return fail(why.isEmpty() ? QStringLiteral("%1 holds no worksheet").arg(path) : why);
 
     SheetFill fill(sheet);
     // Cells that name a shared string: their place and the string's number.
@@ -281,7 +305,8 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             uses.removeLast();
         return pos;
     };
-    const auto put_cell = [&](const QStringRef &ref, const QStringRef &type, const QString &value) {
+    // style: the cell's format number, -1 for none.
+    const auto put_cell = [&](const QStringRef &ref, const QStringRef &type, int style, const QString &value) {
         if (!place_cell(ref))
             return false;
         QString text;
@@ -301,8 +326,15 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             text = value;
         } else if (type == QLatin1String("b")) {
             text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (type == QLatin1String("d")) {
+            text = dates::iso_text(value);
+            if (text.isEmpty())
+                text = value;
         } else {
-            text = number_text(value);
+            if (style >= 0 && style < date_styles.size() && date_styles[style])
+                text = dates::serial_text(value.trimmed().toDouble(), date1904);
+            if (text.isEmpty())
+                text = number_text(value);
         }
         if (col <= last_in_column.size()) {
             QString &last = last_in_column[col - 1];
@@ -328,7 +360,9 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         if (!c.has_value)
             return place_cell(QStringRef(&ref));
         const QString type = QString::fromLatin1(c.type);
-        return put_cell(QStringRef(&ref), QStringRef(&type), c.value);
+        bool ok = false;
+        const int style = c.style.isEmpty() ? -1 : c.style.toInt(&ok);
+        return put_cell(QStringRef(&ref), QStringRef(&type), ok ? style : -1, c.value);
     };
     {
         MemberDevice device(zip.handle, bounds.max_run);
@@ -372,6 +406,8 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                         const QXmlStreamAttributes attrs = xml.attributes();
                         const QStringRef ref = attrs.value(QLatin1String("r"));
                         const QStringRef type = attrs.value(QLatin1String("t"));
+                        bool styled = false;
+                        const int style = attrs.value(QLatin1String("s")).toInt(&styled);
                         QString value;
                         bool has_value = false;
                         // The cell's children: <v>, <is>, <f>.
@@ -401,7 +437,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                                 return false;
                             continue;
                         }
-                        if (!put_cell(ref, type, value))
+                        if (!put_cell(ref, type, styled ? style : -1, value))
                             return false;
                     }
                 }

@@ -22,3 +22,6 @@ set_tests_properties(hid_preload_probe PROPERTIES
     ENVIRONMENT "SENSAVO_SIM=KQ257;LD_PRELOAD=$<TARGET_FILE:hidsim_preload>"
     PASS_REGULAR_EXPRESSION "KQ257 answered: 55 AA 01 0B"
     TIMEOUT 60)
+
+# A table of instruments that answer late: each row polls and uploads for real.
+set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 900)

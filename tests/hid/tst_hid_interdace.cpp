@@ -176,7 +176,11 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
         QCOMPARE(words_of(rt, 0), (QVector<quint16>{0x1000, 0x6553, 0x09E2, 0x1194}));
 
+        // The next answers come as the test sends them, each for a poll.
+        inst->set_answers_realtime(false);
+
         // Two frames in one report: one signal with the words of both.
+        link.HID_interface_cmd(1);
         const hidsim::Bytes a = hidsim::answer_frame(1, {0x0102, 0x0304});
         const hidsim::Bytes b = hidsim::answer_frame(1, {0x0506});
         hidsim::Bytes both = a;
@@ -186,12 +190,15 @@ private slots:
         QCOMPARE(words_of(rt, 1), (QVector<quint16>{0x0102, 0x0304, 0x0506}));
 
         // A frame split over two reports: one signal, after the second.
+        link.HID_interface_cmd(1);
         hidsim::Bytes first(60, 0);
         first.insert(first.end(), a.begin(), a.begin() + 4);
         hidsim::push_report(PATH, first);
         hidsim::push_report(PATH, hidsim::Bytes(a.begin() + 4, a.end()));
         QVERIFY(testkit::wait_until([&] { return rt.count() == 3; }));
         QCOMPARE(words_of(rt, 2), (QVector<quint16>{0x0102, 0x0304}));
+        // A real-time frame no poll asked for is no reading.
+        hidsim::push_report(PATH, a);
         QTest::qWait(300);
         QCOMPARE(rt.count(), 3);
     }

@@ -13,6 +13,8 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -83,6 +85,31 @@ private slots:
             hidsim::replug(spec.path);
             QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 3000));
         }
+        w.reset();
+        QCOMPARE(hidsim::open_handles(spec.path), 0);
+    }
+
+    // Held by another program when the window gets it: connected, and
+    // polled, as soon as it is free.
+    void busy_at_hand_over_connects_once_free_data() { unplug_and_plug_reach_the_window_data(); }
+    void busy_at_hand_over_connects_once_free()
+    {
+        QFETCH(QString, model);
+        testkit::ProgramDir dir;
+        const hidsim::DeviceSpec spec = hidsim::model_device(model.toStdString());
+        hidsim::plug(spec, hidsim::make_model(model.toStdString()));
+        hidsim::set_open_fails(spec.path, true);
+        std::unique_ptr<QMainWindow> w = open_window(model, QString::fromStdString(spec.path));
+        QVERIFY(w);
+        w->show();
+        QTest::qWait(500);
+        QCOMPARE(link_text(w.get()), QString("not connected"));
+        QCOMPARE(hidsim::open_handles(spec.path), 0);
+        hidsim::set_open_fails(spec.path, false);
+        QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 3000));
+        auto *rt = w->findChild<QTableWidget *>("RT_table_data");
+        w->findChild<QPushButton *>("start_button")->click();
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 5000));
         w.reset();
         QCOMPARE(hidsim::open_handles(spec.path), 0);
     }

@@ -21,6 +21,21 @@
 
 namespace {
 
+// config.ini where it cannot be written, in the program's directory.
+struct UnwritableConfig
+{
+    testkit::ProgramDir dir;
+    testkit::FaultyFolder folder;
+    bool made = false;
+    UnwritableConfig(int fault, const QByteArray &config)
+    {
+        made = folder.make(testkit::FaultyFolder::Fault(fault), "config.ini", config);
+        app_env::set_program_dir(folder.path());
+        settings_step::rearm_warning();
+    }
+    ~UnwritableConfig() { app_env::set_program_dir(dir.path()); }
+};
+
 // Debug messages of the code under test, in order (the toolkit's warnings aside).
 QStringList g_messages;
 void capture(QtMsgType type, const QMessageLogContext &, const QString &msg)
@@ -251,12 +266,10 @@ private slots:
     void lost_language_switch_warns_once()
     {
         QFETCH(int, fault);
-        testkit::ProgramDir dir;
-        testkit::FaultyFolder folder;
         const QByteArray config = "[General]\nXOVA_softwave=true\nPort=   \nBaund=115200\nLanguage=EN\n";
-        QVERIFY2(folder.make(testkit::FaultyFolder::Fault(fault), "config.ini", config), qPrintable(folder.how()));
-        app_env::set_program_dir(folder.path());
-        settings_step::rearm_warning();
+        UnwritableConfig unwritable(fault, config);
+        QVERIFY2(unwritable.made, qPrintable(unwritable.folder.how()));
+        const testkit::FaultyFolder &folder = unwritable.folder;
         MainWindow w;
         w.show();
         testkit::BoxWatcher boxes;
@@ -273,7 +286,40 @@ private slots:
         QCOMPARE(boxes.boxes()[1].text, note);
         QCOMPARE(boxes.boxes()[2].title, QStringLiteral("Note"));
         QCOMPARE(testkit::file_bytes(folder.file("config.ini")), config);
-        app_env::set_program_dir(dir.path());
+    }
+
+    // The warning that the settings cannot be saved at hand-over speaks the
+    // language of the start window, and comes once.
+    void handover_warning_in_the_language_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        for (int fault : {int(testkit::FaultyFolder::Fault::Full), int(testkit::FaultyFolder::Fault::ReadOnlyFolder)}) {
+            const QString how = fault == int(testkit::FaultyFolder::Fault::Full) ? "full disk" : "read-only folder";
+            QTest::newRow(qPrintable("CH, " + how)) << fault << "CH" << QStringLiteral("警告") << QStringLiteral("设置无法保存：");
+            QTest::newRow(qPrintable("EN, " + how)) << fault << "EN" << "warning" << "The settings could not be saved:";
+        }
+    }
+    void handover_warning_in_the_language()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        // No port yet: the start window has a value to save.
+        UnwritableConfig unwritable(fault, "[General]\nXOVA_softwave=true\nLanguage=" + language.toLatin1() + "\n");
+        QVERIFY2(unwritable.made, qPrintable(unwritable.folder.how()));
+        MainWindow w;
+        w.show();
+        testkit::BoxWatcher boxes;
+        w.ui_init(QStringLiteral("KQ263 照度计"), "p");
+        QVERIFY(boxes.wait_for(1));
+        QTest::qWait(100);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.boxes()[0].title, title);
+        QCOMPARE(boxes.boxes()[0].text, text + "\n" + unwritable.folder.file("config.ini"));
     }
 
     // Qt's own dialogs speak the language the program runs in, from the

@@ -2,6 +2,7 @@
 #include "tools_kit.h"
 #include "file_oprate/file_oprate.h"
 #include "import_data/import_data.h"
+#include "workbook/workbook.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -41,6 +42,17 @@ void tick(File_oprate &d, bool bmp, bool table, bool import)
     d.findChild<QCheckBox *>("save_bmp")->setChecked(bmp);
     d.findChild<QCheckBox *>("save_table")->setChecked(table);
     d.findChild<QCheckBox *>("import_table")->setChecked(import);
+}
+
+// A workbook the viewer reads: a sound level meter's one row.
+bool write_book(const QString &path)
+{
+    workbook::Writer w;
+    const QStringList cells[] = {{"KQ285 datasheet"}, {"Date", "Decibels", "weight"}, {"12:00:00 2024-01-01", "49.5", "dbA"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < cells[r].size(); ++c)
+            w.write_string(r + 1, c + 1, cells[r][c]);
+    return w.save(path);
 }
 
 QList<import_data *> viewers()
@@ -173,10 +185,7 @@ void tst_file_oprate::cancel_does_nothing()
 void tst_file_oprate::import_opens_viewer()
 {
     const QString book = dir->file("book.xlsx");
-    QFile f(book);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("PK");
-    f.close();
+    QVERIFY(write_book(book));
 
     auto *window = new QWidget;
     auto *d = new File_oprate(window);
@@ -202,9 +211,8 @@ void tst_file_oprate::two_imports_two_viewers()
 {
     QStringList books;
     for (const char *name : {"first.xlsx", "second.xlsx"}) {
-        QFile f(dir->file(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        books << f.fileName();
+        books << dir->file(name);
+        QVERIFY(write_book(books.last()));
     }
     QWidget window;
     for (const QString &book : books) {

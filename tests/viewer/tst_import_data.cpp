@@ -1,4 +1,5 @@
 #include "import_data/import_data.h"
+#include "file_oprate/file_oprate.h"
 #include "KQ285_interface/kq285_interface.h"
 #include "KQ285_interface/kq285_words.h"
 #include "general_instrument.h"
@@ -11,6 +12,9 @@
 #include "../temp/window_kit.h"
 #include "../tools/tools_kit.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -699,9 +703,11 @@ private slots:
         QFETCH(double, upper);
         QFETCH(double, first_key);
         QFETCH(double, last_key);
+        // Each reading in a unit of its instrument.
+        const QString unit = title.startsWith("KQ263") ? "lux" : "℃";
         Rows rows{{"num", "value", "Unit"}};
         for (int i = 0; i < values.size(); ++i)
-            rows << QStringList{QString::number(i + 1), values[i], "℃"};
+            rows << QStringList{QString::number(i + 1), values[i], unit};
         import_data v(nullptr, text_book(title, rows));
         const QCPRange y = plot(v)->yAxis->range();
         QVERIFY2(qAbs(y.lower - lower) < 1e-3 && qAbs(y.upper - upper) < 1e-3,
@@ -780,6 +786,200 @@ wb.save(sys.argv[2])
         QCOMPARE(b.first_time(), local_seconds(T0));
         QCOMPARE(table_row(b, 1), (QStringList{T2, "1480", "Photo RPM"}));
         QCOMPARE(plot(b)->graph(0)->data()->constBegin()->key, double(local_seconds(T0)));
+    }
+
+    // Files other programs wrote in the windows' layouts with openpyxl: date
+    // cells, unreadable dates, texts that are no readings, rows in no unit
+    // the viewer knows. The rows show as written or converted; the graph and
+    // the statistics hold the readings of one unit alone, every point in
+    // view and the key axis over the readable rows only.
+    void other_program_files_data()
+    {
+        QTest::addColumn<QString>("script");      // fills ws (datetime as D)
+        QTest::addColumn<QString>("choice");      // radio clicked first, or none
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QStringList>("channel1");
+        QTest::addColumn<QString>("checked");     // the radio checked on opening; "none"; empty: not checked
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("first_key");    // span of the readable rows' keys
+        QTest::addColumn<double>("last_key");
+        const QString T3 = QStringLiteral("12:00:03 2024-01-01");
+        const double t0 = local_seconds(T0), t1 = local_seconds(T1), t2 = local_seconds(T2);
+        QTest::newRow("date cells, 1900 epoch")
+            << "ws['A1'] = 'KQ285 datasheet'\n"
+               "ws.append(['Date', 'Decibels', 'weight'])\n"
+               "ws.append([D(2024, 1, 1, 12, 0, 0), 49.5, 'dbA'])\n"
+               "ws.append([D(2024, 1, 1, 12, 0, 1), 50.5, 'dbA'])\n"
+               "ws.append([D(2024, 1, 1, 12, 0, 2), 51, 'dbA'])\n"
+            << "" << Rows{{T0, "49.5", "dbA"}, {T1, "50.5", "dbA"}, {T2, "51", "dbA"}}
+            << QStringList{"51.00", "49.50", "50.33"} << "" << 3 << t0 << t2;
+        QTest::newRow("date cells, 1904 epoch, headed num")
+            << "wb.epoch = CALENDAR_MAC_1904\n"
+               "ws['A1'] = 'KQ174 datasheet'\n"
+               "ws.append(['num', 'Value', 'Unit'])\n"
+               "ws.append([D(2024, 1, 1, 12, 0, 0), 12.5, 'm'])\n"
+               "ws.append([D(2024, 1, 1, 12, 0, 2), 1480, 'Photo RPM'])\n"
+            << "" << Rows{{T0, "12.5", "m"}, {T2, "1480", "Photo RPM"}} << QStringList{"1480.00", "12.50", "746.25"}
+            << "" << 2 << t0 << t2;
+        QTest::newRow("unreadable dates among good ones")
+            << "ws['A1'] = 'KQ263 datasheet'\n"
+               "ws.append(['Date', 'light value', 'unit'])\n"
+               "for row in [['12:00:00 2024-01-01', 100], ['not a date', 500], ['12:00:01 2024-01-01', 110],\n"
+               "            ['12:00:00 2024-02-30', 600], ['12:00:02 2024-01-01', 120], ['12:00:00 2200-01-01', 700]]:\n"
+               "    ws.append(row + ['lux'])\n"
+            << "" << Rows{{T0, "100.0", "lux"}, {"not a date", "500.0", "lux"}, {T1, "110.0", "lux"},
+                          {"12:00:00 2024-02-30", "600.0", "lux"}, {T2, "120.0", "lux"},
+                          {"12:00:00 2200-01-01", "700.0", "lux"}}
+            << QStringList{"700.00lux", "100.00lux", "355.00lux"} << "" << 3 << t0 << t2;
+        QTest::newRow("texts past a number's range")
+            << "ws['A1'] = 'KQ285 datasheet'\n"
+               "ws.append(['Date', 'Decibels', 'weight'])\n"
+               "for t, v in [('12:00:00', '41.5'), ('12:00:01', '1e400'), ('12:00:02', '42.5'), ('12:00:03', '1E+25')]:\n"
+               "    ws.append([t + ' 2024-01-01', v, 'dbA'])\n"
+            << "" << Rows{{T0, "41.5", "dbA"}, {T1, "1e400", "dbA"}, {T2, "42.5", "dbA"}, {T3, "1E+25", "dbA"}}
+            << QStringList{"42.50", "41.50", "42.00"} << "" << 2 << t0 << t2;
+        QTest::newRow("empty unit")
+            << "ws['A1'] = 'KQ240 datasheet'\n"
+               "ws.append(['Date', 'CH1', 'Unit'])\n"
+               "ws.append(['12:00:00 2024-01-01', 20, '℃'])\n"
+               "ws.append(['12:00:01 2024-01-01', 25, None])\n"
+               "ws.append(['12:00:02 2024-01-01', 22, '℃'])\n"
+            << "℉" << Rows{{T0, "68.0℉", ""}, {T1, "25", ""}, {T2, "71.6℉", ""}}
+            << QStringList{"71.6℉", "68.0℉", "69.8℉"} << "" << 2 << t0 << t2;
+        QTest::newRow("unknown unit")
+            << "ws['A1'] = 'WVT-8 datasheet'\n"
+               "ws.append(['num', 'speed value', 'temp value'])\n"
+               "ws.append([1, '4.000m/s', '20.0℃'])\n"
+               "ws.append([2, '5.0mph', '21.0℃'])\n"
+               "ws.append([3, '6.000m/s', '22.0℃'])\n"
+            << "km/h" << Rows{{"1", "14.400km/h", "20.0℃"}, {"2", "5.0mph", "21.0℃"}, {"3", "21.600km/h", "22.0℃"}}
+            << QStringList{"21.60km/h", "14.40km/h", "18.00km/h"} << "" << 2 << 1.0 << 3.0;
+        // 20 oz/in² is 0.0878… kg/cm², cut to the window's three decimals.
+        QTest::newRow("C3 unit written with a superscript")
+            << "ws['A1'] = 'KQ186 datasheet'\n"
+               "ws.append(['Date', 'Pressure', 'unit'])\n"
+               "ws.append(['12:00:00 2024-01-01', '1.500', 'kg/cm²'])\n"
+               "ws.append(['12:00:01 2024-01-01', '20.00', 'oz/in²'])\n"
+               "ws.append(['12:00:02 2024-01-01', '2.000', 'kg/cm²'])\n"
+            << "" << Rows{{T0, "1.500", "kg/cm²"}, {T1, "20.00", "oz/in²"}, {T2, "2.000", "kg/cm²"}}
+            << QStringList{"2.00kg/cm²", "0.09kg/cm²", "1.20kg/cm²"} << "kg/cm²" << 3 << t0 << t2;
+        QTest::newRow("C3 unit unknown")
+            << "ws['A1'] = 'KQ186 datasheet'\n"
+               "ws.append(['Date', 'Pressure', 'unit'])\n"
+               "ws.append(['12:00:00 2024-01-01', '1.5', 'atm'])\n"
+               "ws.append(['12:00:01 2024-01-01', '250', 'Pa'])\n"
+               "ws.append(['12:00:02 2024-01-01', '300', 'Pa'])\n"
+            << "" << Rows{{T0, "1.5", "atm"}, {T1, "250", "Pa"}, {T2, "300", "Pa"}}
+            << QStringList{"300.00Pa", "250.00Pa", "275.00Pa"} << "none" << 2 << t1 << t2;
+    }
+    void other_program_files()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, choice);
+        QFETCH(Rows, rows);
+        QFETCH(QStringList, channel1);
+        QFETCH(QString, checked);
+        QFETCH(int, points);
+        QFETCH(double, first_key);
+        QFETCH(double, last_key);
+        const QString path = m_dir->file(QStringLiteral("other%1.xlsx").arg(++m_books));
+        run_python(QStringLiteral("import sys, openpyxl\n"
+                                  "from datetime import datetime as D\n"
+                                  "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
+                                  "wb = openpyxl.Workbook(); ws = wb.active\n")
+                       + script + QStringLiteral("wb.save(sys.argv[1])\n"),
+                   {path});
+        import_data v(nullptr, path);
+        QVERIFY2(v.read_error().isEmpty(), qPrintable(v.read_error()));
+        if (checked == QLatin1String("none"))
+            QVERIFY2(!radios(v).join(' ').contains('*'), qPrintable(radios(v).join(' ')));
+        else if (!checked.isEmpty())
+            QVERIFY2(radios(v).contains(checked + '*'), qPrintable(radios(v).join(' ')));
+        if (!choice.isEmpty())
+            radio(v, choice)->click();
+        QCOMPARE(table_rows(v), rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(table_row(v, r), rows[r]);
+        QCOMPARE(boxes(v, 1), channel1);
+        const QCPGraph *g = plot(v)->graph(0);
+        QCOMPARE(g->dataCount(), points);
+        const QCPRange x = g->keyAxis()->range(), y = g->valueAxis()->range();
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+            QVERIFY2(x.contains(it->key), qPrintable(QString("key %1 outside %2..%3").arg(it->key).arg(x.lower).arg(x.upper)));
+            QVERIFY2(y.contains(it->value),
+                     qPrintable(QString("value %1 outside %2..%3").arg(it->value).arg(y.lower).arg(y.upper)));
+        }
+        // The readable rows' span and a little room either side, no more.
+        const double room = std::max(0.05 * (last_key - first_key), v.date_column() ? 60.0 : 2.0);
+        QVERIFY2(x.lower <= first_key && x.upper >= last_key && x.lower >= first_key - room
+                     && x.upper <= last_key + room,
+                 qPrintable(QString("key axis %1..%2 for rows %3..%4").arg(x.lower, 0, 'f', 1).arg(x.upper, 0, 'f', 1)
+                                .arg(first_key, 0, 'f', 1).arg(last_key, 0, 'f', 1)));
+    }
+
+    // A file the viewer refuses: it says why; opened through File -> Import
+    // Data, the operator is told it could not be read and why, in the
+    // program's language, and the empty viewer opens as before.
+    void refused_file_is_told_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<bool>("choosable");   // the file chooser takes it (a folder it opens instead)
+        const QString not_zip = m_dir->file("refused.xlsx");
+        QFile f(not_zip);
+        f.open(QIODevice::WriteOnly);
+        f.write("this is plain text, not a workbook");
+        f.close();
+        const QString folder = m_dir->file("folder.xlsx");
+        QDir().mkpath(folder);
+        QTest::newRow("not a zip") << not_zip << "not a zip archive" << false << true;
+        QTest::newRow("not a zip, Chinese") << not_zip << "not a zip archive" << true << true;
+        QTest::newRow("unknown title") << text_book("Report of March", {{"Date"}, {T0, "1"}}) << "Report of March"
+                                       << false << true;
+        QTest::newRow("folder") << folder << "directory" << false << false;
+    }
+    void refused_file_is_told()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        QFETCH(bool, chinese);
+        QFETCH(bool, choosable);
+        {
+            import_data direct(nullptr, path);
+            QVERIFY2(direct.refusal().contains(reason), qPrintable(direct.refusal()));
+        }
+        if (!choosable)
+            return;
+        QTranslator zh;
+        if (chinese) {
+            QVERIFY(zh.load(":/res/translator/Chinese.qm"));
+            QCoreApplication::installTranslator(&zh);
+        }
+        testkit::BoxWatcher seen;
+        {
+            File_oprate d(nullptr);
+            d.findChild<QCheckBox *>("import_table")->setChecked(true);
+            tools_kit::ChooserAnswer chooser([&](QFileDialog *fd) { tools_kit::choose(fd, path); });
+            tools_kit::exec_and_press(d, QDialogButtonBox::Ok);
+        }
+        if (chinese)
+            QCoreApplication::removeTranslator(&zh);
+        std::unique_ptr<import_data> v;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<import_data *>(w))
+                v.reset(found);
+        QVERIFY(v);
+        QCOMPARE(seen.count(), 1);
+        const QString said = chinese ? QStringLiteral("无法读取该文件：") : QStringLiteral("The file could not be read:");
+        QVERIFY2(seen.last().text.startsWith(said + "\n" + path) && seen.last().text.contains(reason),
+                 qPrintable(seen.last().text));
+        QCOMPARE(seen.last().icon, QMessageBox::Warning);
+        // Nothing else: the empty viewer, as before.
+        QVERIFY(v->isVisible());
+        QCOMPARE(v->filename(), path);
+        QVERIFY(table_rows(*v) <= 0);
+        QCOMPARE(plot(*v)->graphCount(), 0);
     }
 
     void malformed_data()
@@ -1056,7 +1256,7 @@ wb.save(sys.argv[2])
         for (int k = 0; k < 2; ++k) {
             Rows rows{{"num", "value", "Unit"}};
             for (int i = 0; i < counts[k]; ++i)
-                rows << QStringList{QString::number(i + 1), "20.0", "℃"};
+                rows << QStringList{QString::number(i + 1), "20.0", title.startsWith("KQ263") ? "lux" : "℃"};
             import_data v(nullptr, text_book(title, rows));
             QCOMPARE(plot(v)->graph(0)->dataCount(), counts[k]);
             ranges[k] = plot(v)->yAxis->range();
@@ -1095,14 +1295,15 @@ wb.save(sys.argv[2])
         QCOMPARE(v.last_time(), 3);
     }
 
-    // A date that does not parse still loads its row, keyed at the end of time.
+    // A date that does not parse still loads its row, with no place on the
+    // graph: the last key is the last readable one.
     void row_with_a_bad_date()
     {
         import_data v(nullptr, text_book("KQ285 datasheet", {{"Date", "v", "u"}, {T0, "1", "dbA"}, {"yesterday", "2", "dbA"}}));
         QCOMPARE(table_row(v, 1), (QStringList{"yesterday", "2", "dbA"}));
-        QCOMPARE(v.last_time(), -1);
-        QCOMPARE(plot(v)->graph(0)->dataCount(), 2);
-        QVERIFY(plot(v)->xAxis->range().contains(4294967295.0));
+        QCOMPARE(v.last_time(), qint32(local_seconds(T0)));
+        QCOMPARE(plot(v)->graph(0)->dataCount(), 1);
+        QVERIFY(!plot(v)->xAxis->range().contains(4294967295.0));
     }
 
     // A workbook that breaks after it was opened: a unit choice keeps the rows.

@@ -336,6 +336,72 @@ wb.save(sys.argv[1])
         QCOMPARE(sheet.cell(1, 2), QStringLiteral("7"));
     }
 
+    // A number shown through a date or time format is the date-time it
+    // stands for (serial days since the workbook's epoch); other formats,
+    // literal text and colours among them, leave it a number.
+    void date_cells_data()
+    {
+        QTest::addColumn<int>("format");     // number format id
+        QTest::addColumn<QString>("code");   // its code; empty: built in
+        QTest::addColumn<bool>("date1904");
+        QTest::addColumn<QString>("cell");   // the <c> element's type and value
+        QTest::addColumn<QString>("text");
+        const QString noon = QStringLiteral("<v>45292.5</v>");   // 2024-01-01 12:00 from 1899-12-30
+        QTest::newRow("built-in date") << 14 << "" << false << "<v>45292</v>" << "00:00:00 2024-01-01";
+        QTest::newRow("built-in date and time") << 22 << "" << false << noon << "12:00:00 2024-01-01";
+        QTest::newRow("1904 epoch") << 164 << "yyyy-mm-dd h:mm:ss" << true << "<v>43830.5</v>"
+                                    << "12:00:00 2024-01-01";
+        QTest::newRow("Chinese date") << 165 << "yyyy\"年\"m\"月\"d\"日\" hh:mm" << false << "<v>45292.75</v>"
+                                      << "18:00:00 2024-01-01";
+        QTest::newRow("nearest second") << 22 << "" << false << "<v>45292.50000694</v>" << "12:00:01 2024-01-01";
+        QTest::newRow("before the false 29 February") << 14 << "" << false << "<v>59</v>" << "00:00:00 1900-02-28";
+        QTest::newRow("after the false 29 February") << 14 << "" << false << "<v>61</v>" << "00:00:00 1900-03-01";
+        QTest::newRow("elapsed hours") << 166 << "[h]:mm:ss" << false << "<v>1.5</v>" << "12:00:00 1900-01-01";
+        QTest::newRow("ISO date cell") << 0 << "" << false << "<v>2024-01-01T12:00:00</v>" << "12:00:00 2024-01-01";
+        QTest::newRow("past the calendar") << 14 << "" << false << "<v>3000000</v>" << "3000000";
+        QTest::newRow("general") << 0 << "" << false << noon << "45292.5";
+        QTest::newRow("unit in quotes") << 167 << "0.0\" m/s\"" << false << noon << "45292.5";
+        QTest::newRow("colour and escapes") << 168 << "[Red]0.00\\h;[Blue]-0.00" << false << noon << "45292.5";
+    }
+    void date_cells()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, code);
+        QFETCH(bool, date1904);
+        QFETCH(QString, cell);
+        QFETCH(QString, text);
+        static int n = 0;
+        const QString path = m_dir.filePath(QStringLiteral("dates%1.xlsx").arg(++n));
+        const QString type = cell.contains('T') ? QStringLiteral(" t=\"d\"") : QString();
+        bool ok = false;
+        run_python(QStringLiteral(R"PY(
+import sys, zipfile
+from xml.sax.saxutils import quoteattr
+fmt, code, d1904, cell, t = sys.argv[2:7]
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+z = zipfile.ZipFile(sys.argv[1], 'w')
+z.writestr('xl/workbook.xml', '<workbook %s xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+           '<workbookPr date1904="%s"/><sheets><sheet name="a" sheetId="1" r:id="rId1"/></sheets></workbook>' % (ns, d1904))
+z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+           '<Relationship Id="rId1" Target="worksheets/sheet1.xml" Type="x/worksheet"/>'
+           '<Relationship Id="rId2" Target="look.xml" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"/>'
+           '</Relationships>')
+fmts = '<numFmts count="1"><numFmt numFmtId="%s" formatCode=%s/></numFmts>' % (fmt, quoteattr(code)) if code else ''
+z.writestr('xl/look.xml', '<styleSheet %s>%s<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="%s"/></cellXfs>'
+           '<cellStyles count="1"><cellStyle name="Normal" xfId="0"/></cellStyles></styleSheet>' % (ns, fmts, fmt))
+z.writestr('xl/worksheets/sheet1.xml', '<worksheet %s><sheetData><row r="1"><c r="A1" s="1"%s>%s</c>'
+           '<c r="B1" s="0"><v>7</v></c></row></sheetData></worksheet>' % (ns, t, cell))
+z.close()
+)PY"),
+                   {path, QString::number(format), code, date1904 ? "1" : "0", cell, type}, &ok);
+        QVERIFY(ok);
+        workbook::Sheet sheet;
+        QString error;
+        QVERIFY2(workbook::read_first_sheet(path, &sheet, &error), qPrintable(error));
+        QCOMPARE(sheet.cell(1, 1), text);
+        QCOMPARE(sheet.cell(1, 2), QStringLiteral("7"));
+    }
+
     // Far cells, a sheet that claims the whole grid, cells out of order and
     // written twice: the sheet holds what is there, where it is.
     void sparse_sheet_keeps_its_places()

@@ -154,6 +154,14 @@
         <source>Dialog</source>
         <translation>文件</translation>
     </message>
+    <message>
+        <source>warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The file could not be read:</source>
+        <translation>无法读取该文件：</translation>
+    </message>
 </context>
 <context>
     <name>print_set</name>

@@ -119,5 +119,9 @@
         <source>Units must be the same</source>
         <translation>单位必须相同</translation>
     </message>
+    <message>
+        <source>cell A1 names no instrument this program knows: &quot;%1&quot;</source>
+        <translation>A1 单元格没有写明本程序认识的仪器：“%1”</translation>
+    </message>
 </context>
 </TS>

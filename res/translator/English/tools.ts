@@ -114,6 +114,14 @@
         <source>no choose file</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file could not be read:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>print_set</name>

@@ -107,5 +107,9 @@
         <source>Print Preview</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>cell A1 names no instrument this program knows: &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

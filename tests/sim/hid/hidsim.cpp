@@ -50,6 +50,7 @@ struct Device
     };
     std::deque<Later> later;
     int answer_delay_ms = 0, delayed_writes_left = 0;
+    bool answers_twice = false;
     std::vector<Bytes> writes;
     int opens = 0, closes = 0, handles = 0, reads = 0;
 };
@@ -284,6 +285,27 @@ void delay_answers(const std::string &path, int ms, int writes)
         d->answer_delay_ms = ms;
         d->delayed_writes_left = writes;
     }
+}
+
+void set_answers_twice(const std::string &path, bool twice)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (Device *d = find(s, path))
+        d->answers_twice = twice;
+}
+
+void blip_leaving(const std::string &path, const Bytes &report)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (Device *d = find(s, path)) {
+        if (d->present) {
+            ++d->epoch;
+            d->input.push_back(padded(report));
+        }
+    }
+    s.changed.notify_all();
 }
 
 void push_report(const std::string &path, const Bytes &report)
@@ -592,6 +614,11 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
             if (hold)
                 --d->delayed_writes_left;
             const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(d->answer_delay_ms);
+            if (d->answers_twice) {
+                const size_t n = answers.size();
+                for (size_t i = 0; i < n; ++i)
+                    answers.push_back(answers[i]);
+            }
             for (Bytes &a : answers) {
                 if (hold)
                     d->later.push_back({due, epoch, padded(std::move(a))});

@@ -64,6 +64,12 @@ void delay_answers(const std::string &path, int ms, int writes = 1);
 
 // Queues an input report (padded to 64 bytes) as if the device sent it unasked.
 void push_report(const std::string &path, const Bytes &report);
+// Every answer of the instrument is sent twice, the whole answer and then
+// the whole answer again, while set.
+void set_answers_twice(const std::string &path, bool twice);
+// As blip(), but the reports queued for reading stay queued, with `report`
+// after them: the next handle opened reads them first.
+void blip_leaving(const std::string &path, const Bytes &report);
 
 // Every report written to the path so far, in order, as written.
 std::vector<Bytes> writes(const std::string &path);
