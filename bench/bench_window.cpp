@@ -133,6 +133,10 @@ const Model k_models[] = {
      [] {
          auto *w = new KQ240_INTERFACE;
          w->get_KQ240x(QStringLiteral("KQ240"));
+         // Its graphs come with Start; the polling itself stays off, the
+         // bench hands the readings in.
+         w->on_start_button_clicked(true);
+         w->frame_part()->pause();
          return static_cast<QMainWindow *>(w);
      },
      [](QMainWindow *w, quint32, int i) {
