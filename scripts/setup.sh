@@ -8,7 +8,8 @@ packages=(cmake ninja-build g++ pkg-config
   qtbase5-dev qtbase5-private-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
   libqt5serialport5-dev qtmultimedia5-dev libqt5svg5-dev libqt5multimedia5-plugins
   libqcustomplot-dev libhidapi-dev libxlsxwriter-dev libminizip-dev
-  fonts-wqy-zenhei qttranslations5-l10n poppler-utils python3-openpyxl xvfb xauth xdotool valgrind)
+  fonts-wqy-zenhei qttranslations5-l10n poppler-utils python3-openpyxl xvfb xauth xdotool valgrind
+  pulseaudio pulseaudio-utils)
 
 missing=()
 for p in "${packages[@]}"; do

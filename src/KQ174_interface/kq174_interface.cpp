@@ -174,15 +174,31 @@ void KQ174_INTERFACE::KQ174_plot_widget_init(QCustomPlot *plot, int, QString nam
     frame::setup_time_plot(plot, name);
 }
 
-void KQ174_INTERFACE::KQ174_set_rt_data_plot(uint32_t time, double value)
+// Keyed by the instrument's own time stamp. The modes measure different
+// things: a graph shows the readings of the mode shown, the others are
+// kept for when their mode is shown. True when drawn.
+bool KQ174_INTERFACE::KQ174_set_rt_data_plot(uint32_t time, double value, int mode)
 {
-    // Keyed by the instrument's own time stamp.
-    frame::add_realtime_point(*frame, rt_data, time, value);
+    return frame::add_realtime_reading(*frame, rt_data, time, value, mode);
 }
 
-void KQ174_INTERFACE::KQ174_set_save_data_plot(uint32_t time, double value)
+bool KQ174_INTERFACE::KQ174_set_save_data_plot(uint32_t time, double value, int mode)
 {
-    frame::add_stored_point(*frame, save_data, time, value, true);
+    return frame::add_stored_reading(*frame, save_data, time, value, mode, true);
+}
+
+void KQ174_INTERFACE::show_mode(int mode)
+{
+    if (mode == rt_data->shown_mode())
+        return;
+    frame::show_series_as(*frame, rt_data, mode, nullptr, &statistics.items[0], true);
+    frame::show_series_as(*frame, save_data, mode, nullptr, &statistics.items[1], false, true);
+    show_shown_statistics();
+}
+
+void KQ174_INTERFACE::show_shown_statistics()
+{
+    frame::show_statistics(this, statistics.items[frame->stored_page_shown() ? 1 : 0], QString(), false, 1);
 }
 
 void KQ174_INTERFACE::add_rt_table_row(quint32 time, double value)
@@ -208,13 +224,16 @@ void KQ174_INTERFACE::get_rt_data(QQueue<quint16> queue)
         mode_radio(rt.mode)->setChecked(true);
         display_unit_str = kq174::unit_text(rt.mode);
         ui->gunspeed->setRange(kq174::gauge_max(rt.mode), 0);
+        show_mode(rt.mode);
     }
+    // A mode without a button is shown as the one the window shows.
+    const int mode = rt.mode < kq174::MODE_COUNT ? int(rt.mode) : rt_data->shown_mode();
     const double value = double(rt.value);
     add_rt_table_row(rt.time, value);
-    KQ174_set_rt_data_plot(rt.time, value);
+    KQ174_set_rt_data_plot(rt.time, value, mode);
+    ui->gunspeed->setUnit(display_unit_str);
     ui->gunspeed->setValue(value);
     ui->gunspeed_2->setValue(double(rt.temperature));
-    ui->gunspeed->setUnit(display_unit_str);
     if (statistics.data_update(0, value) != DATA_STATISTICS::NO_ALARM)
         frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
     frame::show_statistics(this, statistics.items[0], QString(), false, 1);   // tenths
@@ -249,10 +268,13 @@ void KQ174_INTERFACE::refresh_save_table()
         const KQ174_SAVE_ITEM &item = save_list.at(save_shown);
         const double value = kq174::stored_value(item);
         add_read_table_row(item.time, value, kq174::unit_text(item.mode));
-        KQ174_set_save_data_plot(item.time, value);
-        statistics.data_update(1, value);
-        frame::show_statistics(this, statistics.items[1], QString(), false, 1);
+        // The table lists every record; graph and statistics those of the mode shown.
+        if (KQ174_set_save_data_plot(item.time, value, item.mode))
+            statistics.data_update(1, value);
     }
+    // The boxes show the page in view: a mode picked on the real-time page
+    // keeps the real-time figures there.
+    show_shown_statistics();
 }
 
 // ------------------------------------------------------------------ buttons
@@ -320,6 +342,7 @@ void KQ174_INTERFACE::on_radioButton_5_clicked() { choose_mode(4); }
 void KQ174_INTERFACE::choose_mode(int mode)
 {
     display_unit_str = kq174::unit_text(mode);
+    show_mode(mode);
     set_mode(mode);
 }
 

@@ -89,13 +89,16 @@ private:
     void choose_mode(int mode);
     void set_mode(int mode);
     void refresh_save_table();
+    // Graphs and statistics of one mode: those of `mode` from now on.
+    void show_mode(int mode);
+    void show_shown_statistics();
     void mode_alarm(float value, quint8 mode);
     void enable_mode_choice(bool on);
     void fit_speed_gauge();
     QRadioButton *mode_radio(int mode) const;
     void KQ174_plot_widget_init(QCustomPlot *plot, int, QString name, QString);
-    void KQ174_set_rt_data_plot(uint32_t time, double value);
-    void KQ174_set_save_data_plot(uint32_t time, double value);
+    bool KQ174_set_rt_data_plot(uint32_t time, double value, int mode);
+    bool KQ174_set_save_data_plot(uint32_t time, double value, int mode);
     void add_rt_table_row(quint32 time, double value);
     void add_read_table_row(quint32 time, double value, QString unit);
 

@@ -66,7 +66,8 @@ int gauge_max(int mode)
 
 double stored_value(const KQ174_SAVE_ITEM &item)
 {
-    return double(float(item.value) / 10.0f);
+    // Signed, as in the real-time answer: a stored -1.0 is not 429496736.0.
+    return double(float(qint32(item.value)) / 10.0f);
 }
 
 }

@@ -9,7 +9,7 @@
 struct KQ174_SAVE_ITEM
 {
     quint32 time = 0;    // seconds since 1970
-    quint32 value = 0;   // tenths of the record's unit, unsigned as stored
+    quint32 value = 0;   // tenths of the record's unit, the bits as sent (read signed)
     quint8 mode = 0;
 };
 

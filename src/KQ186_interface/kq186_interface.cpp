@@ -13,6 +13,12 @@
 #include <QDebug>
 #include <QRadioButton>
 
+// The graphs keep readings in Pa and show them in the unit of `index`.
+static std::function<double(double)> pa_to_shown(quint8 index)
+{
+    return [index](double pa) { return kq186::convert(index, float(pa)); };
+}
+
 KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::KQ186_INTERFACE), unit_index(0),
       // The unit of index 0, so that records uploaded before the first
@@ -30,10 +36,7 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     frame::Hooks hooks;
     hooks.retranslate = [this] { ui->retranslateUi(this); };
     hooks.send_command = [this](int cmd) { emit HID_write_cmd(cmd); };
-    hooks.clear_model = [this] {
-        statistics.reset_all();
-        rt_pa.clear();
-    };
+    hooks.clear_model = [this] { statistics.reset_all(); };
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
@@ -46,6 +49,8 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     KQ186_plot_widget_init(ui->read_plot, 0, tr("Pressure"), QString());
     rt_data = frame->add_series(ui->RT_plot, 0);
     save_data = frame->add_series(ui->read_plot, 0);
+    rt_data->show_as(0, pa_to_shown(unit_index));
+    save_data->show_as(0, pa_to_shown(unit_index));
     ui->RT_plot->replot(QCustomPlot::rpRefreshHint);
     frame::ModelFrame::fit_date_column(ui->RT_table_data);
     frame::ModelFrame::fit_date_column(ui->read_table_data);
@@ -145,9 +150,31 @@ void KQ186_INTERFACE::KQ186_change_unit_ui(int index)
     display_unit_str = kq186::unit_name(unit_index);
     qDebug("unit_index = %d,display_unit_str = %s ", int(unit_index), qPrintable(display_unit_str));
     ui->gunspeed->setUnit(display_unit_str);
-    statistics.reset_all();
-    rt_pa.clear();
+    // The readings so far are shown again in the new unit rather than
+    // forgotten: the boxes, the graphs and the dial then agree with it.
+    show_in_unit();
     check_unit_radio(unit_index);
+}
+
+int KQ186_INTERFACE::shown_decimals() const
+{
+    // Two at least, as ever; the units of thousandths show all three, or
+    // the boxes would round 0.036 psi up to a maximum above every reading.
+    return qMax(2, kq186::unit_decimals(unit_index));
+}
+
+void KQ186_INTERFACE::show_in_unit()
+{
+    frame::show_series_as(*frame, rt_data, 0, pa_to_shown(unit_index), &statistics.items[0], true, true);
+    frame::show_series_as(*frame, save_data, 0, pa_to_shown(unit_index), &statistics.items[1], false, true);
+    ui->gunspeed->setDecimals(shown_decimals());
+    if (dial_set)
+        ui->gunspeed->setValue(kq186::convert(unit_index, dial_pa));
+    if (frame->stored_page_shown())
+        frame::show_statistics(this, statistics.items[1], QString(), false, kq186::k_most_decimals,
+                               shown_decimals());
+    else
+        show_rt_statistics();
 }
 
 void KQ186_INTERFACE::set_unit(int index)
@@ -182,15 +209,16 @@ void KQ186_INTERFACE::KQ186_plot_widget_init(QCustomPlot *plot, int, QString nam
     frame::setup_time_plot(plot, name);
 }
 
-void KQ186_INTERFACE::KQ186_set_rt_data_plot(uint32_t time, double value)
+void KQ186_INTERFACE::KQ186_set_rt_data_plot(uint32_t time, double pa)
 {
-    // The point goes at the instrument's time, as the row does.
-    frame::add_realtime_point(*frame, rt_data, time, value, true);
+    // The point goes at the instrument's time, as the row does. The graph
+    // keeps the reading in Pa and shows it in the window's unit.
+    frame::add_realtime_reading(*frame, rt_data, time, pa, 0, true);
 }
 
-void KQ186_INTERFACE::KQ186_set_save_data_plot(uint32_t time, double value)
+void KQ186_INTERFACE::KQ186_set_save_data_plot(uint32_t time, double pa)
 {
-    frame::add_stored_point(*frame, save_data, time, value, true);
+    frame::add_stored_reading(*frame, save_data, time, pa, 0, true);
 }
 
 void KQ186_INTERFACE::add_rt_table_row(quint32 time, float pa)
@@ -207,7 +235,7 @@ void KQ186_INTERFACE::show_rt_statistics()
 {
     // The item itself, not a copy: its running sum must outlive the call,
     // or every reading would sum every reading again.
-    frame::show_statistics(this, statistics.items[0], QString(), false, kq186::k_most_decimals);
+    frame::show_statistics(this, statistics.items[0], QString(), false, kq186::k_most_decimals, shown_decimals());
     // Alarms are counted on the pascal item.
     frame::show_counters(this, statistics.items[2]);
 }
@@ -223,27 +251,27 @@ void KQ186_INTERFACE::get_rt_data(QQueue<quint16> queue)
     // statistics go on, worked out again in the new unit.
     // A code without a unit stays one in 8 bits: 261 must not become psi.
     const quint8 new_index = kq186::unit(rt.unit) ? quint8(rt.unit) : quint8(0xFF);
-    if (new_index != unit_index && !rt_pa.isEmpty()) {
-        statistics.reset_channel(0);
-        for (float pa : qAsConst(rt_pa))
-            statistics.data_update(0, kq186::convert(new_index, pa));
-    }
+    const bool changed = new_index != unit_index;
     unit_index = new_index;
     display_unit_str = kq186::unit_name(unit_index);
     qDebug("unit_index = %d,display_unit_str = %s ", int(unit_index), qPrintable(display_unit_str));
     ui->gunspeed->setUnit(display_unit_str);
+    if (changed)
+        show_in_unit();
     check_unit_radio(unit_index);
 
     const double value = kq186::convert(unit_index, rt.pa);
     add_rt_table_row(rt.time, rt.pa);
-    KQ186_set_rt_data_plot(rt.time, value);
+    KQ186_set_rt_data_plot(rt.time, double(rt.pa));
     // The scale follows the reading in pascal, whatever unit is shown.
     if (rt.pa < 10000.0f)
         ui->gunspeed->setRange(10000, 0);
     else
         ui->gunspeed->setRange(40000, 0);
+    ui->gunspeed->setDecimals(shown_decimals());
     ui->gunspeed->setValue(value);
-    rt_pa.append(rt.pa);
+    dial_pa = rt.pa;
+    dial_set = true;
     statistics.data_update(0, value);
     if (statistics.data_update(2, double(rt.pa)) != DATA_STATISTICS::NO_ALARM)
         frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
@@ -263,9 +291,10 @@ void KQ186_INTERFACE::get_save_data(QQueue<quint16> queue)
     for (const kq186::Stored &s : records) {
         const double value = kq186::convert(unit_index, s.pa);
         add_read_table_row(s.time, s.pa);
-        KQ186_set_save_data_plot(s.time, value);
+        KQ186_set_save_data_plot(s.time, double(s.pa));
         statistics.data_update(1, value);
-        frame::show_statistics(this, statistics.items[1], QString(), false, kq186::k_most_decimals);
+        frame::show_statistics(this, statistics.items[1], QString(), false, kq186::k_most_decimals,
+                               shown_decimals());
     }
     frame->close_wait_box();
     frame::finish_stored(*frame);

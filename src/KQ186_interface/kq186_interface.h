@@ -93,6 +93,9 @@ private:
     void KQ186_change_unit_ui(int unit_index);
     void check_unit_radio(int unit_index);
     void show_rt_statistics();
+    // Graphs, statistics and dial shown again in the window's unit.
+    void show_in_unit();
+    int shown_decimals() const;
     void KQ186_plot_widget_init(QCustomPlot *plot, int, QString name, QString);
     void KQ186_set_rt_data_plot(uint32_t time, double value);
     void KQ186_set_save_data_plot(uint32_t time, double value);
@@ -105,10 +108,9 @@ private:
     frame::Series *rt_data = nullptr;
     frame::Series *save_data = nullptr;
     DATA_STATISTICS statistics;
-    // Real-time readings since the statistics' last start, in Pa: when the
-    // instrument changes its unit the statistics are worked out again in
-    // the new one.
-    QVector<float> rt_pa;
+    // The dial's reading in Pa, shown again in a new unit.
+    float dial_pa = 0;
+    bool dial_set = false;
     Menu_dialog *menu_dialog = nullptr;
     quint8 unit_index = 0;
     QString display_unit_str;

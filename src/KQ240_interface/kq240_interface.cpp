@@ -390,7 +390,8 @@ void KQ240_INTERFACE::get_save_data()
         qDebug() << "stored answer ends inside a record; dropped" << words.size() % channels << "words";
     while (words.size() >= channels) {
         quint16 raw[4] = {0, 0, 0, 0};
-        double t[4] = {0.0, 0.0, 0.0, 0.0};
+        // A channel the variant does not have shows "NULL", as in real time.
+        double t[4] = {std::nan(""), std::nan(""), std::nan(""), std::nan("")};
         for (int k = 0; k < channels; ++k) {
             raw[k] = words.takeFirst();
             t[k] = valid_raw(raw[k]) ? tenths(raw[k]) : std::nan("");
@@ -407,9 +408,7 @@ void KQ240_INTERFACE::get_save_data()
     words.clear();
 
     if (plots_ready) {
-        for (int k = 0; k < channels; ++k)
-            if (QCPGraph *g = save_channel_data[k]->graph())
-                g->rescaleKeyAxis(true);
+        frame::ModelFrame::fit_keys(ui->read_plot->xAxis);
         fit_save_values();
         ui->read_plot->replot(QCustomPlot::rpRefreshHint);
     }
@@ -470,6 +469,7 @@ void KQ240_INTERFACE::KQ240_plot_widget_init(QCustomPlot *plot, bool date_axis, 
     plot->xAxis->setTickLength(0, 5);
     plot->xAxis->setSubTickLength(0, 3);
     plot->yAxis->setLabel(y_label);
+    frame::ModelFrame::keep_points_in_sight(plot);
     if (date_axis)
         frame::ModelFrame::set_date_ticker(plot);
     plot->axisRect()->setRangeDragAxes({plot->yAxis2, plot->xAxis2, plot->yAxis, plot->xAxis});
@@ -478,6 +478,9 @@ void KQ240_INTERFACE::KQ240_plot_widget_init(QCustomPlot *plot, bool date_axis, 
     coord_text = new QCPItemText(plot);
     coord_text->setText(QStringLiteral("x: 0, y: 0"));
     coord_text->setPositionAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    // Nothing moves or fills it: left visible it wrote "x: 0, y: 0" at the
+    // graph's origin, over the curves and into saved pictures.
+    coord_text->setVisible(false);
     tracer = new QCPItemTracer(plot);
     tracer->setStyle(QCPItemTracer::tsCrosshair);
     // At its default place the crosshair drew a black line along 0: it

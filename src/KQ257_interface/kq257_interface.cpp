@@ -277,7 +277,7 @@ void KQ257_INTERFACE::fit_rt_axes()
 {
     frame::ModelFrame::fit_values(ui->RT_plot->yAxis2);
     QCPAxis *left = ui->RT_plot->yAxis;
-    if (frame::ModelFrame::fit_values(left))
+    if (frame::ModelFrame::fit_values(left, 0.0))
         left->setRange(left->range().lower - 1, left->range().upper + 1);
 }
 
@@ -297,7 +297,8 @@ void KQ257_INTERFACE::get_save_data(QQueue<quint16> queue)
         const uint32_t time = uint32_t(queue[i + 1]) * 65536u + queue[i];
         const double t = double(float(qint16(queue[i + 2])) / 100.0f);
         const double h = double(float(queue[i + 3]) / 100.0f);
-        save_temp_c->add(QCPGraphData(time, t));
+        if (frame::ModelFrame::on_time_axis(time))
+            save_temp_c->add(QCPGraphData(time, t));
         add_read_table_row(time, t, h);
         KQ257_set_save_data_plot(time, t, h);
         statistics.data_update(3, t);
@@ -324,6 +325,8 @@ void KQ257_INTERFACE::add_read_table_row(uint32_t time, double temperature, doub
 
 void KQ257_INTERFACE::KQ257_set_save_data_plot(uint32_t time, double temperature, double humidity)
 {
+    if (!frame::ModelFrame::on_time_axis(time))
+        return;
     if (m_frame->save_start_time == 0) {
         m_frame->save_start_time = time;
         qDebug() << "save start time" << m_frame->save_start_time;
@@ -360,6 +363,7 @@ void KQ257_INTERFACE::KQ257_plot_widget_init(QCustomPlot *plot, bool right_axis,
     plot->xAxis->setSubTickLength(0, 3);
     plot->yAxis->setLabel(temp_label);
     plot->yAxis2->setLabel(humi_label);
+    frame::ModelFrame::keep_points_in_sight(plot);
     frame::ModelFrame::set_date_ticker(plot);
     plot->axisRect()->setRangeDragAxes({plot->yAxis2, plot->xAxis2, plot->yAxis, plot->xAxis});
     plot->axisRect()->setRangeZoomAxes({plot->yAxis2, plot->xAxis2, plot->yAxis, plot->xAxis});

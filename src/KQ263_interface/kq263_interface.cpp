@@ -13,6 +13,12 @@
 
 #include <QDebug>
 
+// Hundredths of a lux as the value shown in lux or fc, as a reading is.
+static std::function<double(double)> lux_to_shown(bool fc)
+{
+    return [fc](double lux) { return double(float(kq263::shown_hundredths(qint32(lux), fc)) / 100.0f); };
+}
+
 KQ263_INTERFACE::KQ263_INTERFACE(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::KQ263_INTERFACE)
 {
@@ -40,6 +46,7 @@ KQ263_INTERFACE::KQ263_INTERFACE(QWidget *parent)
     KQ263_plot_widget_init(ui->read_plot, tr("lux"));
     rt_data = frame->add_series(ui->RT_plot, 0);
     save_data = frame->add_series(ui->read_plot, 0);
+    rt_data->show_as(0, lux_to_shown(false));
     ui->RT_plot->replot(QCustomPlot::rpRefreshHint);
     frame::ModelFrame::fit_date_column(ui->RT_table_data);
     frame::ModelFrame::fit_date_column(ui->read_table_data);
@@ -52,6 +59,9 @@ KQ263_INTERFACE::KQ263_INTERFACE(QWidget *parent)
 
     statistics.add_channel();   // 0: real time
     statistics.add_channel();   // 1: never fed (no stored records)
+    // 2: real time in lux, the unit the menu's limits are labelled with,
+    // whatever unit is shown; its alarm counts are the ones shown.
+    statistics.add_channel();
 
     menu_dialog = new Menu_dialog(this);
     menu_dialog->set_page(2);
@@ -112,7 +122,7 @@ void KQ263_INTERFACE::get_save_data(QQueue<quint16>) {}
 
 void KQ263_INTERFACE::set_limit_slot(float first_data, float second_data)
 {
-    statistics.set_limit(0, first_data, second_data);
+    statistics.set_limit(2, first_data, second_data);
 }
 
 // ------------------------------------------------------------------ graphs and rows
@@ -123,10 +133,12 @@ void KQ263_INTERFACE::KQ263_plot_widget_init(QCustomPlot *plot, QString name)
     frame::setup_time_plot(plot, name);
 }
 
-void KQ263_INTERFACE::KQ263_set_rt_data_plot(double value)
+void KQ263_INTERFACE::KQ263_set_rt_data_plot(double lux_hundredths)
 {
-    frame::add_realtime_point(*frame, rt_data, now_key, value);
+    // Kept in lux, shown in the unit of the radios.
+    frame::add_realtime_reading(*frame, rt_data, now_key, lux_hundredths);
 }
+
 
 void KQ263_INTERFACE::add_rt_table_row(const QString &text)
 {
@@ -143,24 +155,39 @@ void KQ263_INTERFACE::get_rt_data(QQueue<quint16> queue)
     if (!kq263::decode_realtime(queue, fc, &r))
         return;
     const QString unit = fc ? QStringLiteral("fc") : QStringLiteral("lux");
-    ui->RT_plot->yAxis->setLabel(unit);
-    if (QCPGraph *g = ui->RT_plot->graph(0))
-        g->setName(unit);
+    label_graph(unit);
     ui->gunspeed->setUnit(fc ? unit : tr("lux"));
 
     // The answer has no time stamp: the row and the point take the PC's time.
     now_key = quint32(app_env::now().toSecsSinceEpoch());
     const double value = double(r.value);
     add_rt_table_row(kq263::table_text(r.raw));
-    KQ263_set_rt_data_plot(value);
+    KQ263_set_rt_data_plot(double(r.lux));
     emit USART_RX(r.whole);
-    if (statistics.data_update(0, value) != DATA_STATISTICS::NO_ALARM)
+    statistics.data_update(0, value);
+    // Limits are typed in lux: compared with the reading in lux.
+    if (statistics.data_update(2, double(r.lux) / 100.0) != DATA_STATISTICS::NO_ALARM)
         frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
-    frame::show_statistics(this, statistics.items[0], unit, true, 2);   // hundredths
+    frame::show_statistics(this, statistics.items[0], unit, false, 2);   // hundredths
+    frame::show_counters(this, statistics.items[2]);
 
-    const kq263::Band band = kq263::gauge_band(r.value, light_unit);
+    dial_lux = r.lux;
+    dial_set = true;
+    show_dial(r.value);
+}
+
+void KQ263_INTERFACE::show_dial(float value)
+{
+    const kq263::Band band = kq263::gauge_band(value, light_unit);
     ui->gunspeed->setRange(band.max, band.min);
-    ui->gunspeed->setValue(value);
+    ui->gunspeed->setValue(double(value));
+}
+
+void KQ263_INTERFACE::label_graph(const QString &unit)
+{
+    ui->RT_plot->yAxis->setLabel(unit);
+    if (QCPGraph *g = ui->RT_plot->graph(0))
+        g->setName(unit);
 }
 
 // ------------------------------------------------------------------ unit
@@ -170,8 +197,6 @@ void KQ263_INTERFACE::on_radioButton_2_clicked() { set_unit(1); }
 
 void KQ263_INTERFACE::set_unit(int unit)
 {
-    // Limits stay as they are; from the next reading they are compared in the new unit.
-    statistics.reset_all();
     if (unit == 0) {
         unit_text = QStringLiteral("lux");
         light_unit = 0;
@@ -182,6 +207,15 @@ void KQ263_INTERFACE::set_unit(int unit)
         ui->gunspeed->setRange(light_unit == 1 ? 36031 : 0, 0);
     }
     ui->gunspeed->setUnit(unit_text);
+    // The readings so far, graph, boxes and dial, in the new unit: one
+    // graph and one set of statistics hold one unit. The limits stay in lux.
+    const bool fc = unit != 0;
+    label_graph(unit_text);
+    frame::show_series_as(*frame, rt_data, 0, lux_to_shown(fc), &statistics.items[0], true);
+    ui->RT_plot->replot(QCustomPlot::rpRefreshHint);
+    frame::show_statistics(this, statistics.items[0], unit_text, false, 2);
+    if (dial_set)
+        show_dial(float(kq263::shown_hundredths(dial_lux, fc)) / 100.0f);
 }
 
 // ------------------------------------------------------------------ serial debug window

@@ -77,6 +77,8 @@ public slots:
 private:
     void clear_all_data();
     void set_unit(int unit);
+    void show_dial(float value);
+    void label_graph(const QString &unit);
     void add_rt_table_row(const QString &text);
     void KQ263_plot_widget_init(QCustomPlot *plot, QString name);
     void KQ263_set_rt_data_plot(double value);
@@ -91,7 +93,10 @@ private:
     Menu_dialog *menu_dialog = nullptr;
     QString unit_text = QStringLiteral("lux");   // "lux" or "fc", set by the unit radios
     quint8 light_unit = 0;                       // 0 lux, 1 fc: the gauge's scale table
-    quint32 now_key = 0;                         // PC time of the reading being added
+    quint32 now_key = 0;
+    // The dial's reading in hundredths of a lux, shown again in a new unit.
+    qint32 dial_lux = 0;
+    bool dial_set = false;                         // PC time of the reading being added
 };
 
 #endif

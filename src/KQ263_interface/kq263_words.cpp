@@ -6,13 +6,19 @@ bool decode_realtime(const QQueue<quint16> &words, bool fc, Reading *out)
 {
     if (words.size() < 3)
         return false;
-    qint32 raw = qint32(quint32(words[1]) << 16 | words[0]);
-    if (fc)   // ÷ 10.76 in integers: exact, and cut toward zero as before
-        raw = qint32(qint64(raw) * 100 / 1076);
+    const qint32 lux = qint32(quint32(words[1]) << 16 | words[0]);
+    const qint32 raw = shown_hundredths(lux, fc);
+    out->lux = lux;
     out->raw = raw;
     out->value = float(raw) / 100.0f;
     out->whole = int(out->value);
     return true;
+}
+
+qint32 shown_hundredths(qint32 lux, bool fc)
+{
+    // ÷ 10.76 in integers: exact, and cut toward zero as before
+    return fc ? qint32(qint64(lux) * 100 / 1076) : lux;
 }
 
 QString table_text(qint32 raw)

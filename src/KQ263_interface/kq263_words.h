@@ -11,6 +11,7 @@ namespace kq263 {
 
 struct Reading
 {
+    qint32 lux = 0;      // hundredths of a lux, as sent
     qint32 raw = 0;      // hundredths of the unit shown
     float value = 0;     // in the unit shown, single precision as the meter's software computes it
     int whole = 0;       // value truncated toward zero: what goes to the serial port
@@ -19,6 +20,8 @@ struct Reading
 // False for an answer of fewer than three words. With `fc` the lux count
 // becomes hundredths of a foot-candle (÷ 10.76, truncated).
 bool decode_realtime(const QQueue<quint16> &words, bool fc, Reading *out);
+// Hundredths of a lux in hundredths of the unit shown.
+qint32 shown_hundredths(qint32 lux, bool fc);
 
 // The table's text of a count of hundredths: one decimal.
 QString table_text(qint32 raw);

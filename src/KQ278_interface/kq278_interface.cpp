@@ -11,6 +11,7 @@
 #include "frame/hid_link.h"
 #include "usb_help/hid_interdace.h"
 
+#include <algorithm>
 #include <QDebug>
 
 namespace {
@@ -172,9 +173,7 @@ void KQ278_INTERFACE::KQ278_set_save_data_plot(double value)
         return;
     // Each answer numbers its records from 1: its axis starts at 0 … 20
     // again, then grows to hold them all.
-    if (save_count == 1)
-        graph->keyAxis()->setRange(0, 20);
-    graph->rescaleKeyAxis(true);
+    frame::ModelFrame::set_key_range(graph->keyAxis(), 0, std::max(20, save_count));
     frame::ModelFrame::fit_values(graph->valueAxis());
 }
 
@@ -203,6 +202,8 @@ void KQ278_INTERFACE::get_rt_data(QQueue<quint16> queue)
     add_rt_table_row(rt.time, frame::rounded_text(exact, 3), frame::rounded_text(celsius, 1));
     KQ278_set_rt_data_plot(rt.time, speed);
     ui->gunspeed->setValue(frame::rounded_value(exact, 2));
+    dial_speed = rt.speed;
+    dial_set = true;
     ui->gunspeed_2->setValue(rt.celsius);
     if (statistics.data_update(0, speed) != DATA_STATISTICS::NO_ALARM)
         frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
@@ -273,4 +274,9 @@ void KQ278_INTERFACE::set_unit(int unit)
     clear_all_data();
     ui->gunspeed->setRange(kq278::gauge_max(speed_unit), 0);
     ui->gunspeed->setUnit(unit_text);
+    // The dial keeps the last reading, written in the new unit; the boxes
+    // have no readings left to show.
+    if (dial_set)
+        ui->gunspeed->setValue(frame::rounded_value(kq278::speed(dial_speed, speed_unit), 2));
+    frame::show_statistics(this, statistics.items[0], unit_text, false, kq278::k_speed_scale);
 }

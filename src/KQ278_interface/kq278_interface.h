@@ -95,6 +95,9 @@ private:
     DATA_STATISTICS statistics;
     QString unit_text = QStringLiteral("m/s");
     quint8 speed_unit = 0;
+    // The dial's reading in hundredths of a m/s, shown again in a new unit.
+    quint16 dial_speed = 0;
+    bool dial_set = false;
     Menu_dialog *menu_dialog = nullptr;
 };
 

@@ -133,15 +133,35 @@ void KQ285_INTERFACE::KQ285_plot_widget_init(QCustomPlot *plot, int, QString nam
     frame::setup_time_plot(plot, name);
 }
 
-void KQ285_INTERFACE::KQ285_set_rt_data_plot(double value)
+// A weighting is a mode: a graph shows the levels of the weighting shown,
+// the others are kept for when theirs is shown.
+static int weighting_mode(double weighting, int shown)
 {
-    // The point goes at the PC's time; the row shows the instrument's.
-    frame::add_realtime_point(*frame, rt_data, quint32(app_env::now().toSecsSinceEpoch()), value);
+    return weighting >= 0 && weighting <= 2 ? int(weighting) : shown;
 }
 
-void KQ285_INTERFACE::KQ285_set_save_data_plot(uint32_t time, double value, double)
+void KQ285_INTERFACE::KQ285_set_rt_data_plot(double value, double weighting)
 {
-    frame::add_stored_point(*frame, save_data, time, value);
+    // The point goes at the PC's time; the row shows the instrument's.
+    frame::add_realtime_reading(*frame, rt_data, quint32(app_env::now().toSecsSinceEpoch()), value,
+                                weighting_mode(weighting, rt_data->shown_mode()));
+}
+
+bool KQ285_INTERFACE::KQ285_set_save_data_plot(uint32_t time, double value, double weighting)
+{
+    return frame::add_stored_reading(*frame, save_data, time, value,
+                                     weighting_mode(weighting, save_data->shown_mode()));
+}
+
+void KQ285_INTERFACE::show_weighting(int weighting)
+{
+    if (weighting == rt_data->shown_mode())
+        return;
+    frame::show_series_as(*frame, rt_data, weighting, nullptr, &statistics.items[0], true);
+    frame::show_series_as(*frame, save_data, weighting, nullptr, &statistics.items[1], false);
+    const bool stored = frame->stored_page_shown();
+    frame::show_statistics(this, statistics.items[stored ? 1 : 0], stored ? QString() : kq285::box_unit(weighting),
+                           false, stored ? 1 : 2);
 }
 
 void KQ285_INTERFACE::add_rt_table_row(uint time, double value, double weighting)
@@ -172,8 +192,10 @@ void KQ285_INTERFACE::get_rt_data(QQueue<quint16> queue)
     case 2: ui->radioButton_3->setChecked(true); break;
     default: break;
     }
+    if (rt.weighting <= 2)
+        show_weighting(rt.weighting);
     add_rt_table_row(rt.time, rt.level, rt.weighting);
-    KQ285_set_rt_data_plot(rt.level);
+    KQ285_set_rt_data_plot(rt.level, rt.weighting);
     ui->gunspeed->setValue(rt.level);
     ui->gunspeed_2->setValue(temperature_unit == 1 ? kq285::to_fahrenheit(rt.celsius) : rt.celsius);
     if (statistics.data_update(0, rt.level) != DATA_STATISTICS::NO_ALARM)
@@ -193,8 +215,8 @@ void KQ285_INTERFACE::get_save_data(QQueue<quint16> queue)
     }
     for (const kq285::Stored &s : records) {
         add_read_table_row(s.time, s.level, s.weighting);
-        KQ285_set_save_data_plot(s.time, s.level, s.weighting);
-        statistics.data_update(1, s.level);
+        if (KQ285_set_save_data_plot(s.time, s.level, s.weighting))
+            statistics.data_update(1, s.level);
         frame::show_statistics(this, statistics.items[1], QString(), false, 1);   // tenths
     }
     frame->close_wait_box();
@@ -237,11 +259,13 @@ void KQ285_INTERFACE::set_weighting(int type)
     if (type >= 0 && type <= 2)
         emit HID_write_cmd(4, type, 0);
     statistics.reset_all();
+    if (type >= 0 && type <= 2)
+        show_weighting(type);
 }
 
 void KQ285_INTERFACE::onRadioClickSlot()
 {
-    double v = ui->gunspeed_2->value();
+    double v = ui->gunspeed_2->reading();
     const int old = temperature_unit;
     switch (unit_group->checkedId()) {
     case 0:

@@ -80,8 +80,9 @@ private:
     void clear_all_data();
     void set_weighting(int type);
     void KQ285_plot_widget_init(QCustomPlot *plot, int, QString name, QString);
-    void KQ285_set_rt_data_plot(double value);
-    void KQ285_set_save_data_plot(uint32_t time, double value, double);
+    void KQ285_set_rt_data_plot(double value, double weighting);
+    void show_weighting(int weighting);
+    bool KQ285_set_save_data_plot(uint32_t time, double value, double weighting);
     void add_rt_table_row(uint time, double value, double weighting);
     void add_read_table_row(uint time, double value, double weighting);
 

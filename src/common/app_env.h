@@ -17,8 +17,9 @@ void set_program_dir(const QString &dir);   // empty: back to the default
 QDateTime now();
 void set_fixed_now(const QDateTime &t);      // invalid: back to the real clock
 
-// Plays a sound from the resources, from the start when it is still
-// playing (silent without an audio device). A hook set by tests receives
+// Plays a sound from the resources beside any still playing out; an alarm
+// while the same sound is still sounding shares it. Without a device that
+// can play it, it is silent and logged once. A hook set by tests receives
 // the resource name instead.
 void play_sound(const QString &resource);
 void set_sound_hook(std::function<void(const QString &)> hook);

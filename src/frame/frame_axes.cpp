@@ -4,6 +4,7 @@
 #include "frame/model_frame.h"
 
 #include "common/app_env.h"
+#include "frame/quiet_updates.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -15,6 +16,28 @@ namespace frame {
 namespace {
 
 const int k_spans[] = {60, 1800, 3600, 43200, 86400};
+// The share of a key range added beyond its end points (the viewer's too).
+const double k_key_pad = 0.02;
+
+// The union of range_of(graph) over the graphs on `axis`; false when none
+// of them has one.
+template <class RangeOf>
+bool joined_range(QCPAxis *axis, RangeOf range_of, QCPRange *out)
+{
+    bool any = false;
+    for (QCPGraph *graph : axis->graphs()) {
+        bool found = false;
+        const QCPRange r = range_of(graph, found);
+        if (!found)
+            continue;
+        if (!any)
+            *out = r;
+        else
+            out->expand(r);
+        any = true;
+    }
+    return any;
+}
 
 }
 
@@ -40,10 +63,12 @@ void ModelFrame::set_key_range(QCPAxis *axis, double lower, double upper)
         std::swap(lower, upper);
     // The axis ignores a range of no width (the first second of data) and
     // kept showing whatever it showed before: centre it on the key instead.
-    if (upper == lower)
+    if (upper == lower) {
         axis->setRange(upper - 0.5, upper + 0.5);
-    else
-        axis->setRange(lower, upper);
+        return;
+    }
+    const double pad = (upper - lower) * k_key_pad;
+    axis->setRange(lower - pad, upper + pad);
 }
 
 void ModelFrame::set_key_range(QCPAxis *axis, const QSharedPointer<QCPGraphDataContainer> &points)
@@ -54,32 +79,61 @@ void ModelFrame::set_key_range(QCPAxis *axis, const QSharedPointer<QCPGraphDataC
         set_key_range(axis, keys.lower, keys.upper);
 }
 
-bool ModelFrame::fit_values(QCPAxis *axis)
+void ModelFrame::fit_keys(QCPAxis *axis)
+{
+    QCPRange range;
+    if (joined_range(axis, [](QCPGraph *g, bool &found) { return g->data()->keyRange(found); }, &range))
+        set_key_range(axis, range.lower, range.upper);
+}
+
+bool ModelFrame::fit_values(QCPAxis *axis, double pad)
 {
     // rescaleValueAxis keeps the axis' old width around a constant series,
     // so a margin added on top of it grew with every reading: the range is
     // taken from the data itself.
-    bool any = false;
     QCPRange range;
-    for (QCPGraph *graph : axis->graphs()) {
-        bool found = false;
-        const QCPRange r = graph->getValueRange(found, QCP::sdBoth, graph->keyAxis()->range());
-        if (!found)
-            continue;
-        if (!any)
-            range = r;
-        else
-            range.expand(r);
-        any = true;
-    }
-    if (!any)
+    if (!joined_range(axis, [](QCPGraph *g, bool &found) {
+            return g->getValueRange(found, QCP::sdBoth, g->keyAxis()->range());
+        }, &range))
         return false;
+    const double w = range.size() * pad;
+    range = QCPRange(range.lower - w, range.upper + w);
     if (range.size() < 1.0) {
         axis->setRange(range.center() - 0.5, range.center() + 0.5);
         return false;
     }
     axis->setRange(range);
     return true;
+}
+
+void ModelFrame::keep_points_in_sight(QCustomPlot *plot)
+{
+    QCPLegend *legend = plot->legend;
+    if (QCPLayoutInset *inset = plot->axisRect()->insetLayout(); inset->take(legend))
+        inset->simplify();
+    // A row above the frame: a stretching blank, then the legend at its
+    // own width, its entries side by side.
+    auto *row = new QCPLayoutGrid;
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, row);
+    plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    row->addElement(0, 0, new QCPLayoutElement(plot));
+    row->addElement(0, 1, legend);
+    row->setColumnStretchFactor(0, 1.0);
+    row->setColumnStretchFactor(1, 0.001);
+    row->setMargins(QMargins(0, 2, 4, 0));
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    // Every device pixel the plot covers painted, the partly covered edge
+    // ones too (a fractional scale left a column of an old picture there).
+    paint_with_window(plot);
+    QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [plot] {
+        for (int i = 0; i < plot->graphCount(); ++i) {
+            QCPGraph *graph = plot->graph(i);
+            const auto shape = graph->data()->size() == 1 ? QCPScatterStyle::ssDisc : QCPScatterStyle::ssNone;
+            if (graph->scatterStyle().shape() != shape)
+                graph->setScatterStyle(QCPScatterStyle(shape, 6));
+        }
+    });
 }
 
 void ModelFrame::floor_axis(QCPAxis *axis)
@@ -143,7 +197,11 @@ private:
             return 7;
         const QFontMetrics metrics(m_axis->tickLabelFont());
         const int label = metrics.horizontalAdvance(QStringLiteral("2026-12-31")) + metrics.averageCharWidth() * 2;
-        return std::max(2, m_axis->axisRect()->width() / std::max(1, label));
+        // Ticks are chosen before the layout: after a resize the frame still
+        // has its old width, the plot already its new one.
+        QCPAxisRect *rect = m_axis->axisRect();
+        const int width = m_axis->parentPlot()->viewport().width() - rect->margins().left() - rect->margins().right();
+        return std::max(2, width / std::max(1, label));
     }
 
     QPointer<QCPAxis> m_axis;

@@ -17,12 +17,12 @@ namespace frame {
 
 namespace {
 
-// Value axis to the data in view; a range narrower than 1 is opened to 1
-// around its centre, a wider one optionally by a tenth on each side.
+// Value axis to the data in view, a little (or with `margin` a tenth)
+// beyond it on each side; a range narrower than 1 is opened to 1 around
+// its centre.
 void fit_value_axis(QCPGraph *graph, bool margin)
 {
-    if (ModelFrame::fit_values(graph->valueAxis()) && margin)
-        ModelFrame::margin_axis(graph->valueAxis());
+    ModelFrame::fit_values(graph->valueAxis(), margin ? double(0.1f) : ModelFrame::k_value_pad);
 }
 
 void set_label(QMainWindow *window, const char *name, const QString &text)
@@ -58,19 +58,19 @@ void setup_time_plot(QCustomPlot *plot, const QString &name)
     plot->xAxis->setTickLength(0, 5);
     plot->xAxis->setSubTickLength(0, 3);
     plot->yAxis->setLabel(name);
+    ModelFrame::keep_points_in_sight(plot);
     ModelFrame::set_date_ticker(plot);
     const QList<QCPAxis *> axes = {plot->xAxis2, plot->yAxis2, plot->yAxis, plot->xAxis};
     plot->axisRect()->setRangeDragAxes(axes);
     plot->axisRect()->setRangeZoomAxes(axes);
 }
 
-void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+static void fit_realtime(ModelFrame &frame, Series *series, quint32 key, bool margin)
 {
     if (frame.rt_start_time == 0) {
         frame.rt_start_time = key;
         qDebug() << frame.rt_start_time;
     }
-    series->add(double(key), value);
     QCPGraph *graph = series->graph();
     if (!graph)
         return;
@@ -80,18 +80,85 @@ void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double v
     replot_soon(series->plot());
 }
 
-void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+static void fit_stored(ModelFrame &frame, Series *series, quint32 key, bool margin)
 {
+    if (!ModelFrame::on_time_axis(key))
+        return;
     if (frame.save_start_time == 0) {
         frame.save_start_time = key;
         qDebug() << frame.save_start_time;
     }
-    series->add(double(key), value);
     QCPGraph *graph = series->graph();
     if (!graph)
         return;
     ModelFrame::set_key_range(graph->keyAxis(), series->data());
     fit_value_axis(graph, margin);
+}
+
+void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+{
+    series->add(double(key), value);
+    fit_realtime(frame, series, key, margin);
+}
+
+void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin)
+{
+    if (!ModelFrame::on_time_axis(key))
+        return;
+    series->add(double(key), value);
+    fit_stored(frame, series, key, margin);
+}
+
+bool add_realtime_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode, bool margin)
+{
+    if (!series->add_reading(double(key), reading, mode))
+        return false;
+    fit_realtime(frame, series, key, margin);
+    return true;
+}
+
+bool add_stored_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode, bool margin)
+{
+    if (!series->add_reading(double(key), reading, mode, ModelFrame::on_time_axis(key)))
+        return false;
+    fit_stored(frame, series, key, margin);
+    return true;
+}
+
+void show_series_as(ModelFrame &frame, Series *series, int mode, const std::function<double(double)> &to_shown,
+                    STATISTICS_ITEM *item, bool realtime, bool margin)
+{
+    series->show_as(mode, to_shown);
+    if (item)
+        refill_statistics(*item, series->values());
+    if (series->isEmpty() || !series->graph()) {
+        replot_soon(series->plot());
+        return;
+    }
+    const quint32 last = quint32(series->last_key());
+    if (realtime) {
+        fit_realtime(frame, series, last, margin);
+    } else {
+        fit_stored(frame, series, last, margin);
+        replot_soon(series->plot());
+    }
+}
+
+void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values)
+{
+    item.max = -65535.0;
+    item.min = 65535.0;
+    item.mean = 0.0;
+    item.samples.clear();
+    item.sum = EXACT_SUM();
+    for (double x : values) {
+        item.samples.append(x);
+        if (item.samples.size() == 1 || x > item.max)
+            item.max = x;
+        if (item.samples.size() == 1 || x < item.min)
+            item.min = x;
+        item.mean += (x - item.mean) / item.samples.size();
+    }
 }
 
 void finish_stored(ModelFrame &frame)
@@ -126,11 +193,14 @@ void mark_alarm(QTableWidget *table, int row)
 }
 
 void show_statistics(QMainWindow *window, const STATISTICS_ITEM &item, const QString &unit, bool counters,
-                     int scale)
+                     int scale, int shown)
 {
-    set_label(window, "MAX_T_label", rounded_text(exact_reading(item.max, scale), 2) + unit);
-    set_label(window, "MIN_T_label", rounded_text(exact_reading(item.min, scale), 2) + unit);
-    set_label(window, "AVG_T_label", rounded_text(running_mean(item, scale), 2) + unit);
+    // No readings (a unit or mode without any yet): empty boxes, not the
+    // extremes' starting values.
+    const bool none = item.samples.isEmpty();
+    set_label(window, "MAX_T_label", none ? QString() : rounded_text(exact_reading(item.max, scale), shown) + unit);
+    set_label(window, "MIN_T_label", none ? QString() : rounded_text(exact_reading(item.min, scale), shown) + unit);
+    set_label(window, "AVG_T_label", none ? QString() : rounded_text(running_mean(item, scale), shown) + unit);
     if (counters)
         show_counters(window, item);
 }

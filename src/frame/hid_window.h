@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class QCustomPlot;
 class QMainWindow;
 class QTableWidget;
@@ -39,9 +41,25 @@ void setup_time_plot(QCustomPlot *plot, const QString &name);
 void add_realtime_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin = false);
 // A stored point: the axis runs from the oldest record to the newest, so
 // save_start_time is one end whichever order the records come in. Not
-// replotted; finish_stored does that once after the last record.
+// replotted; finish_stored does that once after the last record. A record
+// of time 0 is not plotted (its row still shows).
 void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double value, bool margin = false);
 void finish_stored(ModelFrame &frame);
+
+// The same for a reading kept in the instrument's terms with its mode
+// (Series::add_reading): drawn, and true, only when of the mode shown.
+bool add_realtime_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode = 0,
+                          bool margin = false);
+bool add_stored_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode = 0,
+                        bool margin = false);
+// After a unit or mode change: the graph shows the kept readings of `mode`
+// through `to_shown`, its axes fitted to them, and `item` (when given)
+// holds the same values, so graph and statistics agree with what is shown.
+void show_series_as(ModelFrame &frame, Series *series, int mode, const std::function<double(double)> &to_shown,
+                    STATISTICS_ITEM *item, bool realtime, bool margin = false);
+// The item's extremes, mean and samples made those of `values`; limits and
+// alarm counts stay (nothing is compared, no sound plays).
+void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values);
 
 // Appends a row: the time as local "hh:mm:ss yyyy-MM-dd", the value text
 // and the window's third-column text; with `scroll` the table shows its last
@@ -54,8 +72,9 @@ void mark_alarm(QTableWidget *table, int row);
 // with `counters` also upper_count and lower_count. The item's readings
 // are decimals of at most `scale` decimals: extremes and average are
 // rounded in decimal, as the table rounds its cells.
+// `shown`: the decimals of the boxes, more than two where the rows have more.
 void show_statistics(QMainWindow *window, const STATISTICS_ITEM &item, const QString &unit, bool counters,
-                     int scale);
+                     int scale, int shown = 2);
 // upper_count and lower_count alone, for a window that counts its alarms
 // on another item than the one it shows.
 void show_counters(QMainWindow *window, const STATISTICS_ITEM &item);

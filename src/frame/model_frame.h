@@ -149,14 +149,29 @@ public:
     // Time span: the left end of the bottom axis for the newest key.
     static double span_lower(quint32 last, quint32 start, int index);
     void apply_time_span(quint32 last);
-    // A key range; one of no width (a single key) is centred on it, 1 wide.
+    // A key range whose ends are points' keys, widened by a fiftieth on each
+    // side so that the end points stand clear of the frame; one of no width
+    // (a single key) is centred on it, 1 wide.
     static void set_key_range(QCPAxis *axis, double lower, double upper);
     // The key range of every point, whatever order they came in.
     static void set_key_range(QCPAxis *axis, const QSharedPointer<QCPGraphDataContainer> &points);
-    // The value axis to the data of its graphs within their key range; data
-    // narrower than 1 (a steady reading) gets 1 around its centre. False
-    // then, or with no data in view (the axis stays): no margin to add.
-    static bool fit_values(QCPAxis *axis);
+    // The key range of every point of the graphs on `axis`.
+    static void fit_keys(QCPAxis *axis);
+    // The value axis to the data of its graphs within their key range,
+    // widened by `pad` of its width on each side (the lowest and highest
+    // points off the frame line); a range that stays narrower than 1 (a
+    // steady reading) gets 1 around its centre. False then, or with no
+    // data in view (the axis stays).
+    static bool fit_values(QCPAxis *axis, double pad = k_value_pad);
+    static constexpr double k_value_pad = 0.05;
+    // Stored records with time 0 carry no time: they stay in the table but
+    // stay off a time graph, whose axis would otherwise reach back to 1970.
+    static bool on_time_axis(quint32 time) { return time != 0; }
+    // A graph's legend in a row of its own above the frame, at the right,
+    // so that it covers no point; a graph of a single point draws it as a
+    // dot (a line needs two); at a fractional scale the plot paints its
+    // edge pixels too, so no strip of an old picture stays there.
+    static void keep_points_in_sight(QCustomPlot *plot);
     // Value axis at least 1 wide, around its centre.
     static void floor_axis(QCPAxis *axis);
     // Widens a range of at least 1 by a tenth on each side.

@@ -27,6 +27,38 @@ void Series::add(double key, double value)
 void Series::clear()
 {
     m_data->clear();
+    m_kept.clear();
+}
+
+bool Series::add_reading(double key, double reading, int mode, bool drawn)
+{
+    m_kept.append({key, reading, mode, drawn});
+    if (mode != m_mode)
+        return false;
+    if (drawn)
+        add(key, m_to_shown ? m_to_shown(reading) : reading);
+    return true;
+}
+
+void Series::show_as(int mode, const std::function<double(double)> &to_shown)
+{
+    m_mode = mode;
+    m_to_shown = to_shown;
+    QVector<QCPGraphData> points;
+    for (const Kept &k : qAsConst(m_kept))
+        if (k.mode == mode && k.drawn)
+            points.append(QCPGraphData(k.key, to_shown ? to_shown(k.reading) : k.reading));
+    m_data->set(points, false);
+}
+
+QVector<double> Series::values() const
+{
+    QVector<double> out;
+    out.reserve(m_data->size());
+    for (const Kept &k : m_kept)
+        if (k.mode == m_mode)
+            out.append(m_to_shown ? m_to_shown(k.reading) : k.reading);
+    return out;
 }
 
 void Series::set_values(const QSharedPointer<QCPGraphDataContainer> &source, const std::function<double(double)> &f)

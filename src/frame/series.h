@@ -22,6 +22,18 @@ public:
 
     void add(double key, double value);
     void clear();
+
+    // Readings as the instrument sent them, kept with their mode (what a
+    // reading measures: a weighting, a tachometer mode). The graph shows
+    // those of one mode, through the conversion to the unit shown, so one
+    // graph never mixes units or modes. True when the reading is of the mode
+    // shown; one not `drawn` counts in values() but has no point.
+    bool add_reading(double key, double reading, int mode = 0, bool drawn = true);
+    // Shows the kept readings of `mode`, each through `to_shown`.
+    void show_as(int mode, const std::function<double(double)> &to_shown);
+    int shown_mode() const { return m_mode; }
+    // The values in view, oldest first (a statistics item's samples).
+    QVector<double> values() const;
     // Replaces every value by f(value) (a unit change of what is shown).
     void set_values(const QSharedPointer<QCPGraphDataContainer> &source, const std::function<double(double)> &f);
     bool isEmpty() const { return m_data->isEmpty(); }
@@ -34,6 +46,16 @@ private:
     int m_index;
     QPointer<QCPGraph> m_graph;
     QSharedPointer<QCPGraphDataContainer> m_data;
+    struct Kept
+    {
+        double key;
+        double reading;
+        int mode;
+        bool drawn;
+    };
+    QVector<Kept> m_kept;
+    int m_mode = 0;
+    std::function<double(double)> m_to_shown;
 };
 
 }

@@ -133,7 +133,7 @@ TextLine lay_out_line(const QPaintDevice *device, const GaugeTextMeasures &known
 GaugeSpeed::GaugeSpeed(QWidget *parent)
     : QWidget(parent)
 {
-    m_value = minimum;
+    m_value = m_reading = minimum;
 }
 
 void GaugeSpeed::setTitle(QString text)
@@ -145,6 +145,10 @@ void GaugeSpeed::setTitle(QString text)
 
 void GaugeSpeed::setUnit(QString text)
 {
+    // A number written under another unit is not the reading: it goes
+    // until the window sets the value in this one.
+    if (!unit.isEmpty() && text != unit)
+        m_stale = true;
     unit = text;
     m_measures_dpi = 0;
     repaint();
@@ -170,6 +174,9 @@ void GaugeSpeed::setValue(double v)
     // the widget (and the window's background under it) is painted again
     // only where they were or now are.
     const QRegion was = value_region();
+    // The needle stops at the scale's ends; the text is the reading.
+    m_reading = v;
+    m_stale = false;
     m_value = v;
     if (minimum > m_value)
         m_value = minimum;
@@ -192,6 +199,21 @@ int GaugeSpeed::radius() const
 double GaugeSpeed::value() const
 {
     return m_value;
+}
+
+void GaugeSpeed::setDecimals(int decimals)
+{
+    if (decimals == m_decimals)
+        return;
+    m_decimals = decimals;
+    repaint(value_region());
+}
+
+QString GaugeSpeed::value_text() const
+{
+    if (m_stale)
+        return QString();
+    return QString::number(m_reading, 'f', m_decimals);
 }
 
 double GaugeSpeed::needle_angle() const
@@ -277,24 +299,69 @@ void GaugeSpeed::paint_face(QPainter &painter, const QRect &picture) const
 }
 
 // The seven scale labels, in the scale's coordinates.
+static QString label_text(int minimum, double step, int i)
+{
+    return QString::number(minimum + i * step, 'f', 1);
+}
+
+static double label_step(int minimum, int maximum)
+{
+    return double(float(maximum - minimum) / 6.0f);
+}
+
+// Where a label is painted: its baseline start, and its ink around it.
+static QPointF label_at(const QFontMetrics &fm, const QString &text, int i)
+{
+    const int r = (2 * 130) / 3;
+    const double a = qDegreesToRadians(-90.0 - 30.0 * i);
+    const int tw = fm.horizontalAdvance(text);
+    const int th = fm.height();
+    return QPointF(std::trunc(std::sin(a) * r - 0.5 * tw), std::trunc(0.25 * th + std::cos(a) * r));
+}
+
+static QRectF label_ink(const QFontMetrics &fm, const QString &text, int i)
+{
+    return QRectF(fm.tightBoundingRect(text)).translated(label_at(fm, text, i));
+}
+
+// The widget's font, made smaller while two neighbouring labels would run
+// into each other (long numbers at the top of a wide scale).
+QFont GaugeSpeed::label_font() const
+{
+    QFont font = this->font();
+    const double step = label_step(minimum, maximum);
+    for (int tries = 0; tries < 20; ++tries) {
+        const QFontMetrics fm(font, this);
+        bool clear = true;
+        QRectF previous = label_ink(fm, label_text(minimum, step, 0), 0);
+        for (int i = 1; i < 7 && clear; ++i) {
+            const QRectF box = label_ink(fm, label_text(minimum, step, i), i);
+            clear = !box.intersects(previous);
+            previous = box;
+        }
+        if (clear || font.pointSizeF() <= 5)
+            break;
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    }
+    return font;
+}
+
 void GaugeSpeed::paint_labels(QPainter &painter) const
 {
-    const QFontMetrics fm = fontMetrics();
+    const QFont font = label_font();
+    const bool shrunk = font.pointSizeF() != this->font().pointSizeF();
+    const QFontMetrics fm = shrunk ? QFontMetrics(font, this) : fontMetrics();
     painter.save();
+    if (shrunk)
+        painter.setFont(font);
     QPen pen(Qt::black);
     pen.setWidthF(1.5);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    const int r = (2 * 130) / 3;
-    const double step = double(float(maximum - minimum) / 6.0f);
+    const double step = label_step(minimum, maximum);
     for (int i = 0; i < 7; ++i) {
-        const QString text = QString::number(minimum + i * step, 'f', 1);
-        const double a = qDegreesToRadians(-90.0 - 30.0 * i);
-        const int tw = fm.horizontalAdvance(text);
-        const int th = fm.height();
-        const double x = std::trunc(std::sin(a) * r - 0.5 * tw);
-        const double y = std::trunc(0.25 * th + std::cos(a) * r);
-        painter.drawText(QPointF(x, y), text);
+        const QString text = label_text(minimum, step, i);
+        painter.drawText(label_at(fm, text, i), text);
     }
     painter.restore();
 }
@@ -376,7 +443,7 @@ void GaugeSpeed::paintEvent(QPaintEvent *)
     }
     painter.restore();
 
-    const QString text = QString::number(m_value, 'f', 2);
+    const QString text = value_text();
     const TextLine line = lay_out_line(this, text_measures(), title, text, unit, (w / 2) / (qMin(w, h) / 200.0));
     draw_text(painter, line.title_font, QPointF(line.title_x, k_line_y), title);
     draw_text(painter, line.value_font, QPointF(line.value_x, k_line_y), text);

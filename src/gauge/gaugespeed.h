@@ -36,9 +36,15 @@ public:
     void setRange(int max, int min);   // max first
     void setValue(int value);
     void setValue(double value);
+    // Decimals of the value's text (2 unless the readings carry more).
+    void setDecimals(int decimals);
 
     int radius() const;
+    // Where the needle stands: the reading held within the scale.
     double value() const;
+    // The reading itself, beyond the scale's ends too, and its text.
+    double reading() const { return m_reading; }
+    QString value_text() const;
     QString unit_text() const { return unit; }
 
 public slots:
@@ -57,6 +63,7 @@ private:
     QRegion value_region() const;
     void paint_face(QPainter &painter, const QRect &picture) const;
     void paint_labels(QPainter &painter) const;
+    QFont label_font() const;
     void draw_face(QPainter &painter, const QRect &picture);
 
     // The dial picture, arc, ticks and scale labels do not change with the
@@ -72,7 +79,10 @@ private:
     QColor tick_color;
     int tick_step = 30;
     int m_radius = 130;
-    double m_value = 0.0;
+    double m_value = 0.0;     // the needle's, within the scale
+    double m_reading = 0.0;   // as set: the text shows it
+    int m_decimals = 2;
+    bool m_stale = false;     // the unit changed after the reading was set
     int maximum = 100;
     int minimum = 0;
     QString unit;

@@ -384,7 +384,9 @@ void import_data::KQ285_load_table()
 void import_data::KQ186_load_table()
 {
     load_unit_pairs(viewer_units::pressure());
-    show_statistics(0, 2, unit);
+    // As the window: two decimals, or the unit's three.
+    const viewer_units::Unit *u = viewer_units::find(viewer_units::pressure(), unit);
+    show_statistics(0, qMax(2, u ? u->decimals : 0), unit);
     KQ186_set_plot();
 }
 

@@ -340,17 +340,20 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
         win.get<QPushButton>("Pause_Button")->click();   // the "set" group again
         win.poll();
-        const double gauge = win.speed_gauge()->value();
-        const QString max = win.label("MAX_T_label");
+        QCOMPARE(win.speed_gauge()->value_text(), QString("3.25"));
         win.radio("radioButton_3");
         QCOMPARE(win.rt_table()->rowCount(), 0);
         QCOMPARE(win.read_table()->rowCount(), 0);
         QCOMPARE(win.rt_graph()->dataCount(), 0);
         QCOMPARE(win.read_graph()->dataCount(), 0);
         QCOMPARE(win.frame()->rt_start_time, 0u);
-        // Until the next reading the gauge and the boxes stay as they were.
-        QCOMPARE(win.speed_gauge()->value(), gauge);
-        QCOMPARE(win.label("MAX_T_label"), max);
+        // The dial shows the last reading in the new unit; the boxes have
+        // no reading left in it.
+        QCOMPARE(win.speed_gauge()->value(), 11.7);
+        QCOMPARE(win.speed_gauge()->value_text(), QString("11.70"));
+        QCOMPARE(win.speed_gauge()->unit_text(), QString("km/h"));
+        QCOMPARE(win.label("MAX_T_label"), QString());
+        QCOMPARE(win.label("AVG_T_label"), QString());
         QVERIFY(win.inst->received(4).empty());
         win.poll();
         QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("11.700km/h"));

@@ -4,7 +4,9 @@
 
 #include "../sound/sound_rig.h"
 
+#include "../temp/window_kit.h"
 #include "KQ174_interface/kq174_interface.h"
+#include "KQ240_interface/kq240_interface.h"
 #include "KQ186_interface/kq186_interface.h"
 #include "KQ257_interface/kq257_interface.h"
 #include "KQ263_interface/kq263_interface.h"
@@ -14,19 +16,23 @@
 #include "general_instrument.h"
 #include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
+#include "serialsim.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QProcess>
 #include <QRadioButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStackedWidget>
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -202,6 +208,30 @@ struct Open
     }
 };
 
+// Twelve stored records five minutes apart, of 20 to 30.
+Words twelve_records(const Model &m)
+{
+    Words records;
+    for (int i = 0; i < 12; ++i)
+        records = joined(records, m.record_words(T0 - 3600 + quint32(i) * 300, 20 + (i % 5) * 2.5));
+    return records;
+}
+
+// Runs this test program again with `env` added, for `function`; its output.
+QString run_child(const QMap<QString, QString> &env, const QString &function)
+{
+    QProcess child;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.begin(); it != env.end(); ++it)
+        e.insert(it.key(), it.value());
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {function});
+    if (!child.waitForFinished(120000))
+        return QStringLiteral("child did not finish");
+    return QString::fromLocal8Bit(child.readAll());
+}
+
 // Every point of every graph lies in the visible ranges of its axes.
 QString points_outside(QCustomPlot *plot)
 {
@@ -213,6 +243,31 @@ QString points_outside(QCustomPlot *plot)
                 return QStringLiteral("%1 graph %2: (%3, %4) outside keys [%5, %6], values [%7, %8]")
                     .arg(plot->objectName()).arg(g).arg(it->key, 0, 'f', 0).arg(it->value)
                     .arg(keys.lower, 0, 'f', 0).arg(keys.upper, 0, 'f', 0).arg(values.lower).arg(values.upper);
+    }
+    return QString();
+}
+
+// Every point drawn where the operator sees it: inside the frame, at
+// least 3 pixels clear of its lines, and not under the legend.
+QString points_hidden(QCustomPlot *plot)
+{
+    plot->replot();
+    const QRectF frame = QRectF(plot->axisRect()->rect()).adjusted(3, 3, -3, -3);
+    const QRectF legend = plot->legend->visible() ? QRectF(plot->legend->outerRect()) : QRectF();
+    for (int g = 0; g < plot->graphCount(); ++g) {
+        QCPGraph *graph = plot->graph(g);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            const QPointF at(graph->keyAxis()->coordToPixel(it->key), graph->valueAxis()->coordToPixel(it->value));
+            const QString point = QStringLiteral("%1 graph %2: (%3, %4) at (%5, %6)")
+                                      .arg(plot->objectName()).arg(g).arg(it->key, 0, 'f', 0).arg(it->value)
+                                      .arg(at.x()).arg(at.y());
+            if (!frame.contains(at))
+                return point + QStringLiteral(" on or beyond the frame (%1, %2, %3 x %4)")
+                                   .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+            if (legend.adjusted(-2, -2, 2, 2).contains(at))
+                return point + QStringLiteral(" under the legend (%1, %2, %3 x %4)")
+                                   .arg(legend.x()).arg(legend.y()).arg(legend.width()).arg(legend.height());
+        }
     }
     return QString();
 }
@@ -256,11 +311,22 @@ private slots:
         QTest::addColumn<QByteArray>("to");
         QTest::addColumn<QByteArray>("back");
         QTest::addColumn<bool>("same_back");   // false: the switch clears the window
-        QTest::newRow("KQ257 C to F") << "KQ257" << QByteArray("radioButton_2") << QByteArray("radioButton") << true;
-        QTest::newRow("KQ263 lux to fc") << "KQ263" << QByteArray("radioButton_2") << QByteArray("radioButton") << true;
-        QTest::newRow("KQ186 Pa to kPa") << "KQ186" << QByteArray("radioButton") << QByteArray("radioButton_3") << true;
-        QTest::newRow("KQ278 m/s to ft/s") << "KQ278" << QByteArray("radioButton_2") << QByteArray("radioButton") << false;
-        QTest::newRow("KQ174 mode 0 to 1") << "KQ174" << QByteArray("radioButton_2") << QByteArray("radioButton") << true;
+        // The real-time points after the switch, for the readings 20, 22.5,
+        // 25, 27.5 and 30 in turn: all in the new unit, or none (a cleared
+        // window, another mode).
+        QTest::addColumn<QList<double>>("shown");
+        QTest::newRow("KQ257 C to F") << "KQ257" << QByteArray("radioButton_2") << QByteArray("radioButton") << true
+                                      << QList<double>{68, 72.5, 77, 81.5, 86};
+        // fc: hundredths of a lux ÷ 10.76, cut
+        QTest::newRow("KQ263 lux to fc") << "KQ263" << QByteArray("radioButton_2") << QByteArray("radioButton") << true
+                                         << QList<double>{1.85, 2.09, 2.32, 2.55, 2.78};
+        // kPa: two decimals, cut
+        QTest::newRow("KQ186 Pa to kPa") << "KQ186" << QByteArray("radioButton") << QByteArray("radioButton_3") << true
+                                         << QList<double>{0.02, 0.02, 0.02, 0.02, 0.03};
+        QTest::newRow("KQ278 m/s to ft/s") << "KQ278" << QByteArray("radioButton_2") << QByteArray("radioButton") << false
+                                           << QList<double>();
+        QTest::newRow("KQ174 mode 0 to 1") << "KQ174" << QByteArray("radioButton_2") << QByteArray("radioButton") << true
+                                           << QList<double>();
     }
     void unit_switch_keeps_points_in_view()
     {
@@ -268,6 +334,7 @@ private slots:
         QFETCH(QByteArray, to);
         QFETCH(QByteArray, back);
         QFETCH(bool, same_back);
+        QFETCH(QList<double>, shown);
         const Model &m = find_model(model);
         const int n = 20;
         Words records;
@@ -284,11 +351,24 @@ private slots:
             const QString before = picture(plot);
             QVERIFY(win.click(to.constData(), n));
             QCOMPARE(points_outside(plot), QString());
+            if (plot == win.rt_plot()) {
+                // One unit: every point is its reading in the new unit.
+                QCPGraph *g = plot->graph(0);
+                QCOMPARE(g->dataCount(), shown.isEmpty() ? 0 : n);
+                for (int i = 0; i < g->dataCount(); ++i)
+                    QVERIFY2(qAbs(g->data()->at(i)->value - shown[i % 5]) < 1e-5 * qMax(1.0, shown[i % 5]),
+                             qPrintable(QString("point %1: %2").arg(i).arg(g->data()->at(i)->value)));
+            }
             QVERIFY(win.click(back.constData(), n));
             QCOMPARE(points_outside(plot), QString());
             if (same_back)
                 QCOMPARE(picture(plot), before);
         };
+        // The tachometer's modes wait for a Start; its polling is left to the test.
+        if (!win.get<QRadioButton>(to.constData())->isEnabled()) {
+            win.get<QPushButton>("start_button")->click();
+            win.w->findChild<frame::ModelFrame *>()->poll_timer()->stop();
+        }
         for (int i = 0; i < n; ++i)
             win.reading(T0 + quint32(i), 20 + (i % 5) * 2.5);
         switch_and_back(win.rt_plot());
@@ -303,9 +383,12 @@ private slots:
     }
 
     // Every stored graph after an upload, whatever the order in which the
-    // instrument sends its records: each point inside both visible axes,
-    // and the key axis fitted to them (at most ten times their span; the
-    // anemometer numbers its records and starts at 0 … 20).
+    // instrument sends its records, one of them dated 0 (a record whose
+    // clock was not set): each point stands inside the frame, clear of its
+    // lines and of the legend, and the key axis is fitted to the records
+    // (at most ten times their span; the anemometer and the thermometer
+    // number their records, the anemometer's axis starting at 0 … 20). The
+    // dateless record keeps its row; a time axis leaves it off.
     void stored_graph_shows_every_record_data()
     {
         QTest::addColumn<QString>("model");
@@ -314,6 +397,9 @@ private slots:
             QTest::newRow(qPrintable(QString("%1 oldest first").arg(m))) << QString(m) << false;
             QTest::newRow(qPrintable(QString("%1 newest first").arg(m))) << QString(m) << true;
         }
+        // The thermometer's variants, through the serial link.
+        for (const char *m : {"KQ2401", "KQ2402", "KQ240"})
+            QTest::newRow(m) << QString(m) << false;
     }
     void stored_graph_shows_every_record()
     {
@@ -324,9 +410,16 @@ private slots:
         rig::Boxes boxes;
         std::unique_ptr<Open> general;
         std::unique_ptr<rig::WindowOn<KQ291_INTERFACE, hidsim::Kq291Instrument>> kq291;
+        std::unique_ptr<serialsim::SerialThermometer> thermometer;
+        std::unique_ptr<testkit::ProgramDir> dir;
+        std::unique_ptr<KQ240_INTERFACE> kq240;
         QCustomPlot *plot = nullptr;
+        QTableWidget *table = nullptr;
+        int dateless = 0;   // records of time 0 sent
+        bool numbered = model.startsWith("KQ240") || model == "KQ278";
         if (model == "KQ291") {
-            // Blocks of two samples (2 s apart), ten minutes apart, on one date.
+            // Blocks of two samples (2 s apart), ten minutes apart, on one
+            // date (the meter's records always carry a date).
             using Block = hidsim::Kq291Instrument::Block;
             std::vector<Block> blocks;
             for (int i = 0; i < n / 2; ++i)
@@ -349,23 +442,55 @@ private slots:
             QVERIFY(testkit::wait_until([&] { return kq291->read_table()->rowCount() == n; }, 8000));
             QVERIFY(testkit::wait_until([] { return !rig::waiting_box_visible(); }, 3000));
             plot = kq291->get<QCustomPlot>("read_plot");
+            table = kq291->read_table();
+        } else if (model.startsWith("KQ240")) {
+            // One word per channel of the variant, tenths of a degree.
+            dir.reset(new testkit::ProgramDir);
+            thermometer.reset(new serialsim::SerialThermometer);
+            QVERIFY(thermometer->ok());
+            thermometer->install_port_list();
+            const int channels = model == "KQ2401" ? 1 : model == "KQ2402" ? 2 : 4;
+            QVector<qint16> stored;
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k < channels; ++k)
+                    stored << qint16(200 + (i % 5) * 25 + k * 10);
+            thermometer->set_stored(stored);
+            kq240.reset(new KQ240_INTERFACE);
+            kq240->get_KQ240x(model);
+            kq240->set_device_path(thermometer->port_name());
+            kq240->resize(1200, 760);
+            kq240->show();
+            testkit::BoxWatcher watcher;
+            window_kit::upload(kq240.get(), watcher);
+            table = kq240->findChild<QTableWidget *>("read_table_data");
+            QVERIFY(testkit::wait_until([&] { return table->rowCount() == n; }, 8000));
+            plot = kq240->findChild<QCustomPlot *>("read_plot");
         } else {
-            // Records a minute apart.
+            // Records a minute apart, and one of time 0 (the oldest by its
+            // time: first when the oldest come first, last otherwise).
             const Model &m = find_model(model);
             Words records;
             for (int i = 0; i < n; ++i) {
                 const int k = newest_first ? n - 1 - i : i;
                 records = joined(records, m.record_words(T0 - 600 + quint32(k) * 60, 20 + (k % 5) * 2.5));
             }
+            const Words zero = m.record_words(0, 21.5);
+            records = newest_first ? joined(records, zero) : joined(zero, records);
+            dateless = 1;
             general.reset(new Open(m, records));
-            QVERIFY(general->upload(n));
+            QVERIFY(general->upload(n + 1));
             plot = general->read_plot();
+            table = general->read_table();
         }
         QTest::qWait(50);
         plot->replot();
+        QCOMPARE(table->rowCount(), n + dateless);
         QCPGraph *graph = plot->graph(0);
-        QCOMPARE(graph->data()->size(), n);
+        QCOMPARE(graph->data()->size(), numbered ? n + dateless : n);
+        for (int g = 0; g < plot->graphCount(); ++g)
+            QVERIFY2(plot->graph(g)->data()->size() > 0, qPrintable(QString("graph %1 empty").arg(g)));
         QCOMPARE(points_outside(plot), QString());
+        QCOMPARE(points_hidden(plot), QString());
         bool found = false;
         const QCPRange keys = graph->data()->keyRange(found);
         QVERIFY(found);
@@ -375,10 +500,152 @@ private slots:
                                 .arg(keys.lower, 0, 'f', 0).arg(keys.upper, 0, 'f', 0)
                                 .arg(axis.lower, 0, 'f', 0).arg(axis.upper, 0, 'f', 0)));
         if (model == "KQ278") {
-            QCOMPARE(axis.lower, 0.0);
-            QCOMPARE(axis.upper, 20.0);
+            QVERIFY2(axis.contains(0) && axis.contains(20) && axis.size() <= 21, qPrintable(picture(plot)));
         }
+        if (!numbered)
+            for (const QString &l : tick_labels(plot))
+                QVERIFY2(!l.contains("1970"), qPrintable(l));
         QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(" | ")));
+    }
+
+    // Real-time points where the operator sees them: falling readings (the
+    // newest, lowest, at the bottom right corner), then after "Data clear"
+    // a single reading, drawn as a dot where it stands.
+    void realtime_points_stay_in_sight_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char *m : {"KQ257", "KQ263", "KQ186", "KQ278", "KQ285", "KQ174"})
+            QTest::newRow(m) << QString(m);
+    }
+    void realtime_points_stay_in_sight()
+    {
+        QFETCH(QString, model);
+        testkit::SoundCounter sounds;
+        rig::Boxes boxes;
+        Open win(find_model(model));
+        QTest::qWait(50);
+        QCustomPlot *plot = win.rt_plot();
+        for (int i = 0; i < 10; ++i)
+            win.reading(T0 + quint32(i), 30 - i * 2.5);
+        QCoreApplication::processEvents();
+        QCOMPARE(points_outside(plot), QString());
+        QCOMPARE(points_hidden(plot), QString());
+
+        win.w->findChild<frame::ModelFrame *>()->clear_all_data();
+        win.reading(T0 + 100, 12.5);
+        QCoreApplication::processEvents();
+        QCOMPARE(plot->graph(0)->data()->size(), 1);
+        QCOMPARE(points_hidden(plot), QString());
+        const QCPGraphData &p = *plot->graph(0)->data()->constBegin();
+        const QPoint at(qRound(plot->xAxis->coordToPixel(p.key)), qRound(plot->graph(0)->valueAxis()->coordToPixel(p.value)));
+        const QImage image = plot->toPixmap(plot->width(), plot->height(), 1.0).toImage();
+        // In any graph's colour (the KQ257's humidity dot may lie on it).
+        QVector<QColor> pens;
+        for (int g = 0; g < plot->graphCount(); ++g)
+            pens << plot->graph(g)->pen().color();
+        int drawn = 0;
+        for (int dx = -5; dx <= 5; ++dx)
+            for (int dy = -5; dy <= 5; ++dy) {
+                const QColor c = image.pixelColor(at + QPoint(dx, dy));
+                drawn += std::any_of(pens.begin(), pens.end(), [&](const QColor &pen) {
+                    return qAbs(c.red() - pen.red()) + qAbs(c.green() - pen.green()) + qAbs(c.blue() - pen.blue()) < 90;
+                });
+            }
+        QVERIFY2(drawn >= 9, qPrintable(QString("%1 pixels of the lone point at (%2, %3)").arg(drawn).arg(at.x()).arg(at.y())));
+    }
+
+    // A resize and back: the stored graph's time axis has as many labels
+    // as before (ticks are chosen before the frame takes its new size).
+    void time_labels_survive_a_resize_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char *m : {"KQ257", "KQ285", "KQ186", "KQ174"})
+            QTest::newRow(m) << QString(m);
+    }
+    void time_labels_survive_a_resize()
+    {
+        QFETCH(QString, model);
+        const Model &m = find_model(model);
+        testkit::SoundCounter sounds;
+        rig::Boxes boxes;
+        Open win(m, twelve_records(m));
+        QVERIFY(win.upload(12));
+        QCustomPlot *plot = win.read_plot();
+        QTest::qWait(100);
+        // What was drawn last, without a replot of the test's own.
+        const int before = plot->xAxis->tickVectorLabels().size();
+        QVERIFY(before >= 4);
+        win.w->resize(640, 500);
+        QTest::qWait(100);
+        win.w->resize(1200, 760);
+        QTest::qWait(100);
+        QCOMPARE(plot->xAxis->tickVectorLabels().size(), before);
+    }
+
+    // At a fractional scale (1.04, Xvfb's 100 dpi) every device pixel of
+    // a stored graph is painted, the partly covered edge ones too, after
+    // the window was shrunk and grown back: one the graph left unpainted
+    // kept whatever was drawn there before (a column of old curve). The
+    // scale is the process's: run in a child.
+    void stored_graph_paints_its_edges()
+    {
+        if (qEnvironmentVariableIsSet("SENSAVO_RATIO_CHILD"))
+            QSKIP("run by the parent process");
+        const QString out = run_child({{"QT_SCALE_FACTOR", "1.0417"}, {"SENSAVO_RATIO_CHILD", "1"}},
+                                      "edges_at_a_fractional_scale");
+        for (const char *m : {"KQ257", "KQ285"})
+            QVERIFY2(out.contains(QString("PASS   : tst_window_graphs::edges_at_a_fractional_scale(%1)").arg(m)),
+                     qPrintable(out.right(3000)));
+    }
+    void edges_at_a_fractional_scale_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char *m : {"KQ257", "KQ285"})
+            QTest::newRow(m) << QString(m);
+    }
+    void edges_at_a_fractional_scale()
+    {
+        if (!qEnvironmentVariableIsSet("SENSAVO_RATIO_CHILD"))
+            QSKIP("a child of stored_graph_paints_its_edges");
+        QFETCH(QString, model);
+        const Model &m = find_model(model);
+        testkit::SoundCounter sounds;
+        rig::Boxes boxes;
+        Open win(m, twelve_records(m));
+        QVERIFY(QTest::qWaitForWindowExposed(win.w.get()));
+        QVERIFY(win.upload(12));
+        const qreal ratio = win.w->devicePixelRatioF();
+        QVERIFY(std::abs(ratio - 1.0417) < 0.001);
+        QCustomPlot *plot = win.read_plot();
+        for (int width : {1190, 1187, 1184, 1200}) {
+            win.w->resize(width, 760);
+            QTest::qWait(50);
+        }
+        // On screen, the graph's device pixels, the partly covered edge ones
+        // included, as a fresh rendering of the window paints them.
+        const QImage shown = win.w->screen()->grabWindow(win.w->winId()).toImage();
+        QImage fresh((QSizeF(win.w->size()) * ratio).toSize(), QImage::Format_RGB32);
+        fresh.setDevicePixelRatio(ratio);
+        win.w->render(&fresh);
+        const QRect area = QTransform::fromScale(ratio, ratio)
+                               .mapRect(QRectF(QRect(plot->mapTo(win.w.get(), QPoint(0, 0)), plot->size())))
+                               .toAlignedRect()
+                               .intersected(shown.rect())
+                               .intersected(fresh.rect());
+        auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8
+                   && std::abs(qBlue(a) - qBlue(b)) <= 8;
+        };
+        QStringList stale;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            int differ = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                differ += !near(shown.pixel(x, y), fresh.pixel(x, y));
+            if (differ > 0)
+                stale << QString("column %1: %2 pixels").arg(x).arg(differ);
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable(QString("device pixels %1..%2: ").arg(area.left()).arg(area.right())
+                                             + stale.join(", ")));
     }
 
     // Each reading shows after one pass of the event loop: its row (the
@@ -552,7 +819,7 @@ private slots:
             return;
         // A time span chosen now ("ALL") keeps it too.
         win.get<QComboBox>("timestamp")->setCurrentIndex(5);
-        QCOMPARE(plot->xAxis->range().lower, double(T0));
+        QCOMPARE(plot->xAxis->range().lower, T0 - 999 / 50.0);
         QCOMPARE(plot->graph(0)->valueAxis()->range().lower, after_10.lower);
         QCOMPARE(plot->graph(0)->valueAxis()->range().upper, after_10.upper);
     }

@@ -193,42 +193,49 @@ private slots:
         QCOMPARE(win.get<GaugeSpeed>("gunspeed")->value(), 30.0);
     }
 
-    void switching_to_fc_restarts_statistics_and_keeps_the_lux_rows()
+    // fc shows everything in fc (rows keep the unit they were written in);
+    // the limits stay in lux, the unit the menu's page labels them with.
+    void switching_to_fc_shows_the_readings_in_fc_and_keeps_lux_limits()
     {
         Window win({12345, 30000, 12345});
-        win.w->set_limit_slot(200, 100);   // upper, lower
+        win.w->set_limit_slot(200, 100);   // upper, lower, in lux
         win.poll();                        // 123.45 lux: inside
         win.poll();                        // 300 lux: above
         QCOMPARE(win.label("upper_count"), QString("1"));
         QCOMPARE(win.label("MAX_T_label"), QString("300.00lux"));
 
         win.get<QRadioButton>("radioButton_2")->click();
-        QCOMPARE(gauge_range(win.gauge()), qMakePair(0.0, 36031.0));
-        // Boxes keep their text until the next reading.
-        QCOMPARE(win.label("MAX_T_label"), QString("300.00lux"));
+        // 30000 / 10.76 = 2788.1 hundredths, 12345 / 10.76 = 1147.3: cut.
+        QCOMPARE(win.label("MAX_T_label"), QString("27.88fc"));
+        QCOMPARE(win.label("MIN_T_label"), QString("11.47fc"));
+        QCOMPARE(win.gauge()->value_text(), QString("27.88"));
+        QCOMPARE(gauge_range(win.gauge()), qMakePair(0.0, 1831.0));
+        QCOMPARE(win.graph()->data()->at(1)->value, double(27.88f));
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->yAxis->label(), QString("fc"));
 
-        win.poll();   // 11.47 fc: now below the same lower limit of 100
+        win.poll();   // 11.47 fc = 123.45 lux: inside the lux limits
         QTableWidget *t = win.rt_table();
         QCOMPARE(t->rowCount(), 3);
         QCOMPARE(rig::text_at(t, 0, 2), QString("lux"));
         QCOMPARE(rig::text_at(t, 1, 1), QString("300.0"));
         QCOMPARE(rig::text_at(t, 2, 1), QString("11.5"));
         QCOMPARE(rig::text_at(t, 2, 2), QString("fc"));
-        QCOMPARE(win.label("MAX_T_label"), QString("11.47fc"));
-        QCOMPARE(win.label("AVG_T_label"), QString("11.47fc"));
-        QCOMPARE(win.label("upper_count"), QString("0"));
-        QCOMPARE(win.label("lower_count"), QString("1"));
+        QCOMPARE(win.label("MAX_T_label"), QString("27.88fc"));
+        QCOMPARE(win.label("AVG_T_label"), QString("16.94fc"));
+        QCOMPARE(win.label("upper_count"), QString("1"));
+        QCOMPARE(win.label("lower_count"), QString("0"));
         QVERIFY(window_kit::cell_red(t, 1, 1));
-        QVERIFY(window_kit::cell_red(t, 2, 1));
+        QVERIFY(!window_kit::cell_red(t, 2, 1));
         QCOMPARE(win.graph()->dataCount(), 3);
-        QCOMPARE(win.graph()->data()->at(1)->value, 300.0);
 
-        // Back to lux, clicked twice: each click restarts and sets the range.
+        // Back to lux, clicked twice: the same readings in lux again.
         win.get<QRadioButton>("radioButton")->click();
         win.get<QRadioButton>("radioButton")->click();
-        QCOMPARE(gauge_range(win.gauge()), qMakePair(0.0, 20000.0));
+        QCOMPARE(gauge_range(win.gauge()), qMakePair(0.0, 1000.0));
+        QCOMPARE(win.graph()->data()->at(1)->value, 300.0);
         win.poll();
-        QCOMPARE(win.label("MAX_T_label"), QString("123.45lux"));
+        QCOMPARE(win.label("MAX_T_label"), QString("300.00lux"));
+        QCOMPARE(win.label("MIN_T_label"), QString("123.45lux"));
         QCOMPARE(win.label("lower_count"), QString("0"));
     }
 

@@ -25,115 +25,17 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "decimal_expect.h"
+
 #include <cstring>
 #include <memory>
+
+using namespace decimal_expect;
 
 namespace {
 
 const QDateTime PC_TIME(QDate(2024, 3, 5), QTime(14, 7, 9));
 const quint32 T0 = quint32(PC_TIME.toSecsSinceEpoch());
-
-// A decimal m / 10^s in integers.
-struct Dec
-{
-    __int128 m = 0;
-    int s = 0;
-};
-
-Dec dec(const char *text)
-{
-    Dec d;
-    bool negative = false, point = false;
-    for (const char *p = text; *p; ++p) {
-        if (*p == '-')
-            negative = true;
-        else if (*p == '.')
-            point = true;
-        else {
-            d.m = d.m * 10 + (*p - '0');
-            if (point)
-                ++d.s;
-        }
-    }
-    if (negative)
-        d.m = -d.m;
-    return d;
-}
-
-Dec dec(qint64 m, int s)
-{
-    return Dec{m, s};
-}
-
-__int128 ten(int n)
-{
-    __int128 p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
-}
-
-Dec mul(Dec a, Dec b)
-{
-    return Dec{a.m * b.m, a.s + b.s};
-}
-
-Dec add(Dec a, Dec b)
-{
-    const int s = qMax(a.s, b.s);
-    return Dec{a.m * ten(s - a.s) + b.m * ten(s - b.s), s};
-}
-
-QString text_of(__int128 scaled, int decimals)
-{
-    const bool negative = scaled < 0;
-    __int128 v = negative ? -scaled : scaled;
-    QString digits;
-    do {
-        digits.prepend(QChar('0' + int(v % 10)));
-        v /= 10;
-    } while (v > 0);
-    while (digits.size() <= decimals)
-        digits.prepend('0');
-    if (decimals > 0)
-        digits.insert(digits.size() - decimals, '.');
-    return negative && scaled != 0 ? "-" + digits : digits;
-}
-
-// Cut toward zero to `decimals`.
-QString cut(Dec a, int decimals)
-{
-    const __int128 v = decimals >= a.s ? a.m * ten(decimals - a.s) : a.m / ten(a.s - decimals);
-    return text_of(v, decimals);
-}
-
-// Rounded half away from zero to `decimals`.
-QString rounded(Dec a, int decimals)
-{
-    if (decimals >= a.s)
-        return text_of(a.m * ten(decimals - a.s), decimals);
-    const __int128 div = ten(a.s - decimals);
-    const __int128 mag = ((a.m < 0 ? -a.m : a.m) + div / 2) / div;
-    return text_of(a.m < 0 ? -mag : mag, decimals);
-}
-
-// The mean of decimals whose count divides a power of ten (2, 4, 5, ...).
-Dec mean_of(const QVector<Dec> &values)
-{
-    Dec sum;
-    for (const Dec &v : values)
-        sum = add(sum, v);
-    int k = 0;
-    while (ten(k) % values.size() != 0)
-        ++k;
-    return Dec{sum.m * (ten(k) / values.size()), sum.s + k};
-}
-
-// A shown text read back as a decimal.
-Dec dec(const QString &text)
-{
-    return dec(text.toLatin1().constData());
-}
 
 hidsim::Words time_words()
 {
@@ -318,7 +220,7 @@ class tst_exact_readings : public QObject
             const QString name = d.section('=', 0, 0);
             auto *g = o.w->findChild<GaugeSpeed *>(name);
             QVERIFY2(g, qPrintable(name));
-            QCOMPARE(name + "=" + QString::number(g->value(), 'f', 2), d);
+            QCOMPARE(name + "=" + g->value_text(), d);
         }
 
         const QString path = o.dir.file("exact.xlsx");
@@ -359,7 +261,7 @@ private slots:
         };
 
         // KQ186: Pa times the unit's decimal factor, cut to its decimals;
-        // statistics and dial with two.
+        // statistics and dial with two, or the unit's three.
         struct P
         {
             const char *unit;
@@ -387,7 +289,8 @@ private slots:
             for (quint16 x : float_words(float(QByteArray(p.pa).toDouble())))
                 w.push_back(x);
             w.push_back(quint16(p.code));
-            Expect e{{shown, p.unit}, stats(rounded(dec(shown), 2)), {"gunspeed=" + rounded(dec(shown), 2)}};
+            const int boxes = qMax(2, p.decimals);
+            Expect e{{shown, p.unit}, stats(rounded(dec(shown), boxes)), {"gunspeed=" + rounded(dec(shown), boxes)}};
             row(QString("KQ186 %1 Pa in %2").arg(p.pa, p.unit), "KQ186", "", w, e);
         }
 
@@ -540,7 +443,8 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("dials");
 
-        const auto stats = [](const QVector<Dec> &v, const QString &suffix, const QString &prefix = "_T_") {
+        const auto stats = [](const QVector<Dec> &v, const QString &suffix, const QString &prefix = "_T_",
+                              int decimals = 2) {
             Dec max = v.first(), min = v.first();
             for (const Dec &d : v) {
                 if (dec(cut(d, 6)).m > dec(cut(max, 6)).m)
@@ -548,9 +452,9 @@ private slots:
                 if (dec(cut(d, 6)).m < dec(cut(min, 6)).m)
                     min = d;
             }
-            return QStringList{"MAX" + prefix + "label=" + rounded(max, 2) + suffix,
-                               "MIN" + prefix + "label=" + rounded(min, 2) + suffix,
-                               "AVG" + prefix + "label=" + rounded(mean_of(v), 2) + suffix};
+            return QStringList{"MAX" + prefix + "label=" + rounded(max, decimals) + suffix,
+                               "MIN" + prefix + "label=" + rounded(min, decimals) + suffix,
+                               "AVG" + prefix + "label=" + rounded(mean_of(v), decimals) + suffix};
         };
         const auto fahrenheit = [](Dec c) { return add(mul(c, dec("1.8")), dec("32")); };
 
@@ -603,14 +507,15 @@ private slots:
                                              << stats(v, "lux") << QStringList();
         }
 
-        // KQ186: 1,400 and 1,600 Pa in bar, average 0.015 bar.
+        // KQ186: 1,400 and 1,600 Pa in bar, average 0.015 bar, with the
+        // unit's three decimals.
         {
             hidsim::Words a = timed(float_words(1400.0f)), b = timed(float_words(1600.0f));
             a.push_back(4);
             b.push_back(4);
             const QVector<Dec> v = {dec("0.014"), dec("0.016")};
             QTest::newRow("KQ186 0.015 bar") << "KQ186" << "" << QVector<hidsim::Words>{a, b} << QVector<quint16>()
-                                             << QStringList{cut(v[0], 3), "bar"} << stats(v, "")
+                                             << QStringList{cut(v[0], 3), "bar"} << stats(v, "", "_T_", 3)
                                              << QStringList();
         }
 

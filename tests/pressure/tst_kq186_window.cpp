@@ -309,9 +309,12 @@ private slots:
         QCOMPARE(win.checked_radio(), 5);
         QCOMPARE(rig::text_at(win.rt_table(), 1, 1), QString("0.179"));
         QCOMPARE(rig::text_at(win.rt_table(), 1, 2), QString("psi"));
-        // Both readings again in the unit now shown: 1234.5 Pa is 0.179 psi.
-        QCOMPARE(win.label("MAX_T_label"), QString("0.18"));
-        QCOMPARE(win.label("MIN_T_label"), QString("0.18"));
+        // Both readings again in the unit now shown, with its decimals:
+        // 1234.5 Pa is 0.179 psi (0.18 would be above every reading).
+        QCOMPARE(win.label("MAX_T_label"), QString("0.179"));
+        QCOMPARE(win.label("MIN_T_label"), QString("0.179"));
+        QCOMPARE(win.gauge()->value_text(), QString("0.179"));
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->data()->at(0)->value, 0.179);
         QVERIFY(win.inst->received(4).empty());
     }
 
@@ -348,16 +351,24 @@ private slots:
         hidsim::reset();
     }
 
-    void unit_click_restarts_statistics()
+    // A click shows the readings so far in the unit clicked: boxes, graph
+    // and dial hold one unit, nothing is lost.
+    void unit_click_shows_the_readings_in_that_unit()
     {
         int n = 0;
         Window win([&n](int) { return reading(n++ == 0 ? 5000.0f : 100.0f, 2); });
         win.poll();
-        win.radio(2)->click();   // Pa again: still a new start
+        win.radio(0)->click();   // kPa
         QCOMPARE(int(win.inst->received(4).size()), 1);
-        QCOMPARE(win.label("MAX_T_label"), QString("5000.00"));   // until the next reading
+        QCOMPARE(win.label("MAX_T_label"), QString("5.00"));
+        QCOMPARE(win.gauge()->value_text(), QString("5.00"));
+        QCOMPARE(win.gauge()->unit_text(), QString("kPa"));
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->data()->at(0)->value, 5.0);
+        win.radio(2)->click();   // Pa again
+        QCOMPARE(win.label("MAX_T_label"), QString("5000.00"));
         win.poll();
-        QCOMPARE(win.label("MAX_T_label"), QString("100.00"));
+        QCOMPARE(win.label("MAX_T_label"), QString("5000.00"));
+        QCOMPARE(win.label("MIN_T_label"), QString("100.00"));
         QCOMPARE(win.rt_table()->rowCount(), 2);
     }
 

@@ -50,7 +50,7 @@ hidsim::Words record(quint32 time, quint32 reading, quint16 mode)
     return {quint16(time & 0xFFFF), quint16(time >> 16), quint16(reading & 0xFFFF), quint16(reading >> 16), mode};
 }
 
-// Three records in modes 0, 2 and 4, the last read unsigned.
+// Three records in modes 0, 2 and 4, the last one negative (-1.0).
 hidsim::Words stored_words(int)
 {
     hidsim::Words w = record(1600000000u, 12345, 0);
@@ -101,7 +101,7 @@ struct Window : rig::WindowOn<KQ174_INTERFACE, hidsim::GeneralInstrument>
         g->setTitle(title);
         g->setRange(top, 0);
         g->setUnit(unit);
-        g->setValue(g->value());
+        g->setValue(g->reading());
         return g->grab().toImage() == before;
     }
 };
@@ -365,7 +365,7 @@ private slots:
         win.poll();
         QCOMPARE(win.label("lower_count"), QString("3"));
         QCOMPARE(win.label("upper_count"), QString("0"));
-        // The stored 429496736.0 rings nothing: the statistics have no limit set.
+        // The stored -1.0 rings nothing: the statistics have no limit set.
         QCOMPARE(sounds.count(":/res/sound/lowalarm.WAV"), 3);
         QCOMPARE(sounds.count(":/res/sound/highalarm.WAV"), 0);
     }
@@ -385,9 +385,12 @@ private slots:
         win.poll();
         QCOMPARE(rig::text_at(win.rt_table(), 1, 2), QString("Contact RPM"));
         QVERIFY(win.speed_gauge_shows("Speed:", 19999, "Contact RPM"));
-        // Nothing is cleared by a mode change.
+        // Nothing is cleared by a mode change; the graph shows the mode
+        // shown (a speed in RPM is not one in Photo RPM).
         QCOMPARE(win.rt_table()->rowCount(), 2);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 2);
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 1);
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->data()->at(0)->value,
+                 double(rig::text_at(win.rt_table(), 1, 1).toFloat()));
     }
 
     void upload_tabulates_each_record_in_its_own_unit()
@@ -399,15 +402,16 @@ private slots:
         QVERIFY(win.upload_rows(6));
         QTableWidget *t = win.read_table();
         QCOMPARE(rig::text_at(t, 0, 0), QDateTime::fromSecsSinceEpoch(1600000000).toString("hh:mm:ss yyyy-MM-dd"));
-        const QStringList values = {"1234.5", "50.0", "429496736.0"};
+        const QStringList values = {"1234.5", "50.0", "-1.0"};
         const QStringList units = {"m", "ft/min", "Photo RPM"};
         for (int r = 0; r < 6; ++r) {
             QCOMPARE(rig::text_at(t, r, 1), values[r % 3]);
             QCOMPARE(rig::text_at(t, r, 2), units[r % 3]);
         }
-        QCOMPARE(win.label("MAX_T_label"), QString("429496736.00"));
-        QCOMPARE(win.label("MIN_T_label"), QString("50.00"));
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 6);
+        // Graph and boxes: the records of the mode shown (m).
+        QCOMPARE(win.label("MAX_T_label"), QString("1234.50"));
+        QCOMPARE(win.label("MIN_T_label"), QString("1234.50"));
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
         // After an upload: only the mode and the span are locked.
         QVERIFY(win.get<QGroupBox>("groupBox")->isEnabled());
@@ -421,9 +425,9 @@ private slots:
         // Start and a mode click do not append the records a second time.
         win.start();
         win.frame()->poll_timer()->stop();
-        win.radio(1)->click();
+        win.radio(2)->click();
         QCOMPARE(t->rowCount(), 6);
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 6);
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);   // the ft/min records
     }
 
     void unchecking_upload_keeps_the_stored_table()
@@ -444,7 +448,7 @@ private slots:
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 0);
         win.radio(2)->click();
         QCOMPARE(win.read_table()->rowCount(), 3);
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 3);
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 1);   // the ft/min record
         QCOMPARE(int(win.inst->received(4).size()), 1);
         QVERIFY(boxes.texts().isEmpty());
     }
@@ -556,14 +560,14 @@ private slots:
         const QJsonObject sheet = rig::read_xlsx(path);
         rig::compare_sheet(sheet, win.read_table(), "KQ174 datasheet");
         QCOMPARE(rig::cell(sheet, 2, 1), QString("num"));
-        QCOMPARE(rig::cell(sheet, 5, 2), QString("429496736.0"));
-        QVERIFY(sheet["fills"].toObject().isEmpty());   // 429496736 is above 65535, but stored cells stay plain
+        QCOMPARE(rig::cell(sheet, 5, 2), QString("-1.0"));
+        QVERIFY(sheet["fills"].toObject().isEmpty());   // stored cells stay plain
 
         const QString pdf = win.dir.file("stored.pdf");
         QVERIFY(window_kit::print_preview_to_pdf([&] { win.w->Printf_table_Slot(); }, pdf));
         const QString text = rig::pdf_text(pdf);
         QVERIFY2(text.contains("KQ174 datasheet"), qPrintable(text));
-        for (const char *s : {"num", "Value", "Unit", "1234.5", "ft/min", "Photo RPM", "429496736.0"})
+        for (const char *s : {"num", "Value", "Unit", "1234.5", "ft/min", "Photo RPM", "-1.0"})
             QVERIFY2(text.contains(s), s);
     }
 

@@ -8,3 +8,20 @@ foreach(size 1280x800 1024x768)
       ENVIRONMENT "SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
       TIMEOUT 300)
 endforeach()
+
+# Alarm sounds on a real sound server: beside a PulseAudio daemon of the
+# test's own, through Qt's PulseAudio backend and through ALSA's default
+# device; and with no device at all.
+add_executable(alarm_beeps ${CMAKE_CURRENT_LIST_DIR}/alarm_beeps.cpp)
+target_link_libraries(alarm_beeps PRIVATE testkit sensavo_core sensavo_res hidsim Qt5::Test Qt5::Multimedia)
+foreach(route pulse alsa)
+  add_test(NAME alarm_beeps_${route}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under_pulse.sh $<TARGET_FILE:alarm_beeps>)
+  set_tests_properties(alarm_beeps_${route} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_AUDIO_ROUTE=${route};SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      TIMEOUT 120)
+endforeach()
+add_test(NAME alarm_sound_no_device COMMAND $<TARGET_FILE:alarm_beeps>)
+set_tests_properties(alarm_sound_no_device PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_AUDIO_ROUTE=none;SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    TIMEOUT 120)

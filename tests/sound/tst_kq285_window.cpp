@@ -168,8 +168,9 @@ private slots:
         QCOMPARE(int(frames.size()), 1);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(frames[0].data()), int(frames[0].size())).toHex(' '),
                  QByteArray("aa 55 04 05 02 00 0a"));
-        // Statistics restart; boxes keep their text until the next reading.
-        QCOMPARE(win.label("MAX_T_label"), QString("49.50dBC"));
+        // The boxes and the graph show the weighting clicked: no Z level yet.
+        QCOMPARE(win.label("MAX_T_label"), QString());
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
         win.poll_once();
         QCOMPARE(win.frame()->poll_timer()->isActive(), false);
         QCOMPARE(win.rt_table()->rowCount(), 2);
@@ -243,9 +244,11 @@ private slots:
         QCOMPARE(rig::text_at(t, 5, 1), QString("70.20"));
         QCOMPARE(rig::text_at(t, 5, 2), QString("dbZ"));
         QCOMPARE(rig::text_at(t, 5, 0), QDateTime::fromSecsSinceEpoch(1600000022).toString("hh:mm:ss yyyy-MM-dd"));
-        QCOMPARE(win.label("MAX_T_label"), QString("70.20"));
+        // The table lists every record; graph and boxes those of the
+        // weighting shown (A): a level in dBZ is not one in dBA.
+        QCOMPARE(win.label("MAX_T_label"), QString("65.50"));
         QCOMPARE(win.label("MIN_T_label"), QString("65.50"));
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 6);
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 3);
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
         QVERIFY(!win.get<QGroupBox>("groupBox")->isEnabled());
         QVERIFY(boxes.texts().isEmpty());

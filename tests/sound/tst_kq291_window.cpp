@@ -150,7 +150,8 @@ private slots:
         QVERIFY(x.size() <= 1.0);
     }
 
-    // "1min": from the first reading until 60 s have passed, then the last 60 s.
+    // "1min": from the first reading until 60 s have passed, then the last
+    // 60 s (each time a fiftieth of it beyond either end).
     void time_span_follows_the_pc_clock()
     {
         Window win;
@@ -159,17 +160,17 @@ private slots:
         win.poll_once(500);
         win.clock.set(PC_TIME.addSecs(30));
         win.poll_once(510);
-        QCOMPARE(plot->xAxis->range().lower, t0);
-        QCOMPARE(plot->xAxis->range().upper, t0 + 30);
+        QCOMPARE(plot->xAxis->range().lower, t0 - 0.6);
+        QCOMPARE(plot->xAxis->range().upper, t0 + 30.6);
         win.clock.set(PC_TIME.addSecs(90));
         win.poll_once(520);
-        QCOMPARE(plot->xAxis->range().lower, t0 + 30);
-        QCOMPARE(plot->xAxis->range().upper, t0 + 90);
+        QCOMPARE(plot->xAxis->range().lower, t0 + 30 - 1.2);
+        QCOMPARE(plot->xAxis->range().upper, t0 + 90 + 1.2);
         // "ALL" reframes on the last point, not on the PC clock.
         win.clock.set(PC_TIME.addSecs(500));
         win.get<QComboBox>("timestamp")->setCurrentIndex(5);
-        QCOMPARE(plot->xAxis->range().lower, t0);
-        QCOMPARE(plot->xAxis->range().upper, t0 + 90);
+        QCOMPARE(plot->xAxis->range().lower, t0 - 1.8);
+        QCOMPARE(plot->xAxis->range().upper, t0 + 90 + 1.8);
         // The value axis is at least 1 wide.
         QVERIFY(plot->yAxis->range().size() >= 1.0);
     }

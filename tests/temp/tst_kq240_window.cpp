@@ -137,8 +137,8 @@ private slots:
         }
     }
 
-    // Stored records: numbered from 1, one word per channel of the variant;
-    // every raw of 28000 or more is NULL and not plotted; a record cut short
+    // Stored records: numbered from 1, one word per channel of the variant,
+    // "NULL" for the channels it lacks; every raw of 28000 or more is NULL and not plotted; a record cut short
     // at the end is dropped.
     void decodes_stored_records_data()
     {
@@ -147,10 +147,10 @@ private slots:
         QTest::addColumn<QStringList>("rows");   // row texts joined by blanks
         QTest::addColumn<QVector<double>>("keys");
         QTest::newRow("B") << "KQ2402" << QVector<quint16>{0x00FD, 0x0101, 0x00FE, 0x0102}
-                           << QStringList{"1 25.3℃ 25.7℃ 0.0℃ 0.0℃", "2 25.4℃ 25.8℃ 0.0℃ 0.0℃"} << QVector<double>{1, 2};
+                           << QStringList{"1 25.3℃ 25.7℃ NULL NULL", "2 25.4℃ 25.8℃ NULL NULL"} << QVector<double>{1, 2};
         QTest::newRow("invalid raws") << "KQ2401" << QVector<quint16>{28000, 28001, 30000, 0}
-                                      << QStringList{"1 NULL 0.0℃ 0.0℃ 0.0℃", "2 NULL 0.0℃ 0.0℃ 0.0℃",
-                                                     "3 NULL 0.0℃ 0.0℃ 0.0℃", "4 0.0℃ 0.0℃ 0.0℃ 0.0℃"}
+                                      << QStringList{"1 NULL NULL NULL NULL", "2 NULL NULL NULL NULL",
+                                                     "3 NULL NULL NULL NULL", "4 0.0℃ NULL NULL NULL"}
                                       << QVector<double>{4};
         QTest::newRow("C cut short") << "KQ240" << QVector<quint16>{10, 20, 30, 40, 50, 60}
                                      << QStringList{"1 1.0℃ 2.0℃ 3.0℃ 4.0℃"} << QVector<double>{1};
@@ -493,6 +493,67 @@ private slots:
                 QCOMPARE(m->index(r, k + 1).data().toString(), cell_text(table, r, k + 1));
     }
 
+    // Each variant over the serial link: ℉ clicked while polling, then ℃
+    // after Pause. Table, boxes, graph and workbook follow the unit shown
+    // (channel 1 sends 25.3 ℃, which is 77.54 ℉).
+    void unit_switch_over_the_serial_link_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::newRow("KQ240C") << "KQ240";
+        QTest::newRow("KQ240A") << "KQ2401";
+        QTest::newRow("KQ240B") << "KQ2402";
+    }
+    void unit_switch_over_the_serial_link()
+    {
+        QFETCH(QString, model);
+        serialsim::SerialThermometer sim;
+        QVERIFY(sim.ok());
+        sim.install_port_list();
+        sim.set_channels({253, 257, 28000, -20});
+        auto w = open_window(model, sim.port_name());
+        w->set_stamp_slot(3600);   // the readings are the test's
+        window_kit::click(child<QPushButton>(w.get(), "start_button"));
+        auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
+        auto poll = [&](int rows) {
+            w->get_rt_data_cmd_slot();
+            return testkit::wait_until([&] { return rt->rowCount() == rows; }, 4000);
+        };
+        QVERIFY(poll(1));
+        QVERIFY(poll(2));
+        auto check = [&](const QString &text, double value, const QString &unit, const QString &when) {
+            for (int r = 0; r < rt->rowCount(); ++r)
+                QCOMPARE(when + cell_text(rt, r, 1), when + text + unit);
+            for (const char *f : {"lineEdit_9", "lineEdit_13", "lineEdit_17"})
+                QCOMPARE(when + child<QLineEdit>(w.get(), f)->text(), when + text + unit);
+            QCPGraph *g = child<QCustomPlot>(w.get(), "RT_plot")->graph(0);
+            QCOMPARE(g->dataCount(), rt->rowCount());
+            for (int i = 0; i < g->dataCount(); ++i)
+                QVERIFY2(qAbs(g->data()->at(i)->value - value) < 1e-4, qPrintable(when));
+            window_kit::SaveNames names;
+            names.answer = m_dir->file("unit_" + model + ".xlsx");
+            w->SAVE_table_Slot();
+            const QJsonObject cells = window_kit::openpyxl_dump(names.answer)["cells"].toObject();
+            for (int r = 0; r < rt->rowCount(); ++r) {
+                const QJsonValue b = cells[QString("B%1").arg(r + 3)].toObject()["value"];
+                QVERIFY2(qAbs(b.toDouble() - text.toDouble()) < 1e-9, qPrintable(when + b.toVariant().toString()));
+                bool unit_written = false;
+                for (auto it = cells.begin(); it != cells.end(); ++it)
+                    unit_written = unit_written
+                                   || (it.key().mid(1) == QString::number(r + 3)
+                                       && it.value().toObject()["value"].toString() == unit);
+                QVERIFY2(unit_written, qPrintable(when + "no " + unit));
+            }
+        };
+        check("25.3", 25.3, QStringLiteral("℃"), "before: ");
+        window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));
+        check("77.5", 77.54, QStringLiteral("℉"), "clicked: ");
+        QVERIFY(poll(3));
+        check("77.5", 77.54, QStringLiteral("℉"), "polled: ");
+        window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        window_kit::click(child<QRadioButton>(w.get(), "radioButton"));
+        check("25.3", 25.3, QStringLiteral("℃"), "back: ");
+    }
+
     // The graph's tool tip names channel, time and value near a sample.
     void tool_tip_shows_the_sample()
     {
@@ -511,16 +572,26 @@ private slots:
         QCOMPARE(QToolTip::text(), QStringLiteral("CH1 2024/01/01 12:00:00 Value: 25.3\n"));
     }
 
-    // No crosshair line (along 0) until the operator points at a graph;
-    // then the pointed graph's crosshair shows.
+    // No crosshair line (along 0) and no stray text until the operator
+    // points at a graph; then the pointed graph's crosshair shows.
     void crosshair_only_when_pointed()
     {
         auto w = open_window("KQ2401");
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        feed_stored(w.get(), {quint16(qint16(-20)), 253});
         feed_rt(w.get(), {quint16(qint16(-20))});
         feed_rt(w.get(), {253});
         auto *plot = child<QCustomPlot>(w.get(), "RT_plot");
+        auto items_shown = [](QCustomPlot *p) {
+            QStringList shown;
+            for (int i = 0; i < p->itemCount(); ++i)
+                if (p->item(i)->visible())
+                    shown << p->item(i)->metaObject()->className();
+            return shown;
+        };
+        QCOMPARE(items_shown(plot), QStringList());
+        QCOMPARE(items_shown(child<QCustomPlot>(w.get(), "read_plot")), QStringList());
         QVERIFY(plot->yAxis->range().contains(0));
         auto dark_along_zero = [&] {
             const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();

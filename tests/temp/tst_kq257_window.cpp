@@ -501,7 +501,8 @@ private slots:
         QCOMPARE(w->frame_part()->rt_start_time, 1800000000u);
     }
 
-    // The time-span combo frames the real-time graph.
+    // The time-span combo frames the real-time graph (a fiftieth of the
+    // span beyond each end, so the end points stand off the frame).
     void time_span_sets_graph_range_data()
     {
         QTest::addColumn<int>("index");
@@ -525,8 +526,9 @@ private slots:
             w->get_rt_data(reading(t0 + s, 2500 + s % 7, 4500));
         combo->setCurrentIndex(index);
         const QCPRange r = child<QCustomPlot>(w.get(), "RT_plot")->xAxis->range();
-        QCOMPARE(r.upper, double(t0 + 7200));
-        QCOMPARE(r.lower, double(t0 + lower_offset));
+        const double pad = (7200 - lower_offset) / 50.0;
+        QCOMPARE(r.upper, t0 + 7200 + pad);
+        QCOMPARE(r.lower, t0 + lower_offset - pad);
     }
 
     // The language button writes config.ini, loads the other language and

@@ -230,6 +230,8 @@ private slots:
     void arc_is_drawn();
     void scale_labels_data();
     void scale_labels();
+    void scale_labels_stay_apart_data();
+    void scale_labels_stay_apart();
     void texts_under_the_dial_data();
     void texts_under_the_dial();
     void picture_square_on_the_pivot_data();
@@ -453,6 +455,39 @@ void tst_gauge::scale_labels()
     QCOMPARE(seen, labels);
 }
 
+// Every scale the windows set: no label runs into its neighbour, however
+// long its numbers (the tachometer's 0 … 99999).
+void tst_gauge::scale_labels_stay_apart_data()
+{
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("min");
+    const QList<QPair<int, int>> ranges = {{99999, 0}, {19999, 0}, {9999, 0},   {1999, 0},          {40000, 0},
+                                           {10000, 0}, {36031, 0}, {1831, 0},   {180031, 1831},     {1000000, 100000},
+                                           {1800310, 180031},      {175, -40},  {130, 30},          {8858, 0}};
+    for (const auto &r : ranges)
+        QTest::newRow(qPrintable(QString("%1 to %2").arg(r.second).arg(r.first))) << r.first << r.second;
+}
+
+void tst_gauge::scale_labels_stay_apart()
+{
+    QFETCH(int, max);
+    QFETCH(int, min);
+    GaugeSpeed g;
+    g.setObjectName("gunspeed");
+    g.setStyleSheet(application_style_sheet());   // as in the windows
+    g.resize(280, 200);
+    g.setRange(max, min);
+    g.setValue(double(min));
+    const QList<DrawnText> texts = drawn_texts(g);
+    QVERIFY(texts.size() >= 7);
+    for (int i = 1; i < 7; ++i)
+        QVERIFY2(!texts[i].ink.intersects(texts[i - 1].ink),
+                 qPrintable(QString("%1 runs into %2").arg(texts[i].text, texts[i - 1].text)));
+    // Still the numbers of the scale, each on its place.
+    QCOMPARE(texts[0].text, QString::number(min, 'f', 1));
+    QCOMPARE(texts[6].text, QString::number(max, 'f', 1));
+}
+
 void tst_gauge::texts_under_the_dial_data()
 {
     QTest::addColumn<QString>("title");
@@ -462,7 +497,8 @@ void tst_gauge::texts_under_the_dial_data()
     QTest::addColumn<bool>("crowded");   // too long for the line from -120 to 110 at its fonts
 
     QTest::newRow("temperature") << "Temperature:" << "\u2103" << 20.0 << "20.00" << true;
-    QTest::newRow("clamped to 100") << "Decibels:" << "db" << 150.0 << "100.00" << false;
+    // The needle stops at the end; the text is the reading.
+    QTest::newRow("past the end: the reading") << "Decibels:" << "db" << 150.0 << "150.00" << false;
     QTest::newRow("no title") << "" << "lux" << 7.125 << "7.13" << false;
     QTest::newRow("wide unit, the line spreads") << "Speed:" << "Contact RPM" << 99.99 << "99.99" << true;
     QTest::newRow("long title, the whole line smaller")

@@ -428,7 +428,7 @@ private slots:
         QTest::newRow("KQ186 mbar") << kq186 << "mbar" << QStringList{T0, "15.0", "mbar"}
                                     << QStringList{"15.00mbar", "15.00mbar", "15.00mbar"};
         QTest::newRow("KQ186 psi") << kq186 << "psi" << QStringList{T0, "0.217", "psi"}
-                                   << QStringList{"0.22psi", "0.22psi", "0.22psi"};
+                                   << QStringList{"0.217psi", "0.217psi", "0.217psi"};
 
         const QString kq240 = book([](workbook::Writer &w) {
             text_rows(w, "KQ240 datasheet", {{"Date", "CH1", "CH2", "Unit"}});
@@ -512,13 +512,14 @@ private slots:
         QTest::newRow("KQ186 Pa") << kq186 << "Pa" << Rows{{T0, "250", "Pa"}, {T1, "250", "Pa"},
                                                            {T2, "250", "Pa"}, {"12:00:03 2024-01-01", "250", "Pa"}}
                                   << QStringList{"250.00Pa", "250.00Pa", "250.00Pa"};
-        // Each unit with the window's decimals, cut as the window cuts.
+        // Each unit with the window's decimals, cut as the window cuts; the
+        // boxes with them too (two at least).
         QTest::newRow("KQ186 bar") << kq186 << "bar" << Rows{{T0, "0.002", "bar"}, {T1, "0.002", "bar"},
                                                              {T2, "0.002", "bar"}, {"12:00:03 2024-01-01", "0.002", "bar"}}
-                                   << QStringList{"0.00bar", "0.00bar", "0.00bar"};
+                                   << QStringList{"0.002bar", "0.002bar", "0.002bar"};
         QTest::newRow("KQ186 psi") << kq186 << "psi" << Rows{{T0, "0.036", "psi"}, {T1, "0.036", "psi"},
                                                              {T2, "0.036", "psi"}, {"12:00:03 2024-01-01", "0.036", "psi"}}
-                                   << QStringList{"0.04psi", "0.04psi", "0.04psi"};
+                                   << QStringList{"0.036psi", "0.036psi", "0.036psi"};
         const QString kq263 = text_book("KQ263 datasheet", {{"Date", "light value", "unit"},
                                                             {T0, "498.2", "lux"}, {T1, "46.3", "fc"}});
         QTest::newRow("KQ263 as written") << kq263 << "" << Rows{{T0, "498.2", "lux"}, {T1, "46.3", "fc"}}
@@ -854,7 +855,8 @@ wb.save(sys.argv[2])
                "ws.append([3, '6.000m/s', '22.0℃'])\n"
             << "km/h" << Rows{{"1", "14.400km/h", "20.0℃"}, {"2", "5.0mph", "21.0℃"}, {"3", "21.600km/h", "22.0℃"}}
             << QStringList{"21.60km/h", "14.40km/h", "18.00km/h"} << "" << 2 << 1.0 << 3.0;
-        // 20 oz/in² is 0.0878… kg/cm², cut to the window's three decimals.
+        // 20 oz/in² is 0.0878… kg/cm², cut to the window's three decimals;
+        // the boxes show three too, as the window's do.
         QTest::newRow("C3 unit written with a superscript")
             << "ws['A1'] = 'KQ186 datasheet'\n"
                "ws.append(['Date', 'Pressure', 'unit'])\n"
@@ -862,7 +864,7 @@ wb.save(sys.argv[2])
                "ws.append(['12:00:01 2024-01-01', '20.00', 'oz/in²'])\n"
                "ws.append(['12:00:02 2024-01-01', '2.000', 'kg/cm²'])\n"
             << "" << Rows{{T0, "1.500", "kg/cm²"}, {T1, "20.00", "oz/in²"}, {T2, "2.000", "kg/cm²"}}
-            << QStringList{"2.00kg/cm²", "0.09kg/cm²", "1.20kg/cm²"} << "kg/cm²" << 3 << t0 << t2;
+            << QStringList{"2.000kg/cm²", "0.087kg/cm²", "1.196kg/cm²"} << "kg/cm²" << 3 << t0 << t2;
         QTest::newRow("C3 unit unknown")
             << "ws['A1'] = 'KQ186 datasheet'\n"
                "ws.append(['Date', 'Pressure', 'unit'])\n"

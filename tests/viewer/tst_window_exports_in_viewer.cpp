@@ -116,19 +116,24 @@ private:
     rig::WindowOn<W, hidsim::Instrument> m_win;
 };
 
-// The thermometer on a pseudo-terminal.
+// The thermometer on a pseudo-terminal: four channels, or the two of the
+// "KQ2402" variant (its records hold one word per channel it has).
 class Kq240Session : public Session
 {
 public:
-    Kq240Session() : m_clock(PC_TIME)
+    explicit Kq240Session(const QString &type = QStringLiteral("KQ240")) : m_clock(PC_TIME)
     {
+        const bool two = type == QLatin1String("KQ2402");
         m_sim.set_channels({253, 257, 28000, -20});
         QVector<qint16> stored;
-        for (int i = 0; i < 5; ++i)
-            stored << qint16(200 + i) << qint16(-210 - i) << qint16(28000) << qint16(230 + i);
+        for (int i = 0; i < 5; ++i) {
+            stored << qint16(200 + i) << qint16(-210 - i);
+            if (!two)
+                stored << qint16(28000) << qint16(230 + i);
+        }
         m_sim.set_stored(stored);
         m_w.reset(new KQ240_INTERFACE);
-        m_w->get_KQ240x(QStringLiteral("KQ240"));
+        m_w->get_KQ240x(type);
         m_w->set_device_path(m_sim.port_name());
         m_w->show();
     }
@@ -178,6 +183,8 @@ Session *open_session(const QString &model, double reading)
         return new HidSession<KQ186_INTERFACE>("KQ186", steady_kq186(float(reading)));
     if (model == "KQ240")
         return new Kq240Session;
+    if (model == "KQ240B")
+        return new Kq240Session(QStringLiteral("KQ2402"));
     if (model == "KQ257")
         return new HidSession<KQ257_INTERFACE>("KQ257");
     if (model == "KQ263")
@@ -420,7 +427,7 @@ private slots:
     // and each of its radios converts every row from the row's own unit.
     void export_reopens_in_viewer_data()
     {
-        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("variant");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("recognised");   // the viewer's model
         QTest::addColumn<bool>("date");            // the viewer reads column A as date-times
@@ -436,6 +443,7 @@ private slots:
             const QString u = *radio == 0 ? "℃" : "℉";
             add("KQ240 real-time " + u, "KQ240", false, "KQ240", true, QString(radio));
             add("KQ240 stored " + u, "KQ240", true, "KQ240", false, QString(radio));
+            add("KQ240B stored " + u, "KQ240B", true, "KQ240", false, QString(radio));
             add("KQ257 real-time " + u, "KQ257", false, "KQ257", true, QString(radio));
             add("KQ257 stored " + u, "KQ257", true, "KQ257", true, QString(radio));
         }
@@ -467,18 +475,20 @@ private slots:
     }
     void export_reopens_in_viewer()
     {
-        QFETCH(QString, model);
+        QFETCH(QString, variant);
         QFETCH(bool, stored);
         QFETCH(QString, recognised);
         QFETCH(bool, date);
         QFETCH(QString, radio);
         QFETCH(QString, then);
         QFETCH(double, reading);
+        // The thermometer's variants share one layout.
+        const QString model = variant.startsWith("KQ240") ? QStringLiteral("KQ240") : variant;
 
-        const QString session = model + radio + then + QString::number(reading);
+        const QString session = variant + radio + then + QString::number(reading);
         if (m_session_model != session) {
             m_session.reset();
-            m_session.reset(open_session(model, reading));
+            m_session.reset(open_session(variant, reading));
             m_session_model = session;
             if (!radio.isEmpty())
                 m_session->choose(radio);
@@ -495,7 +505,7 @@ private slots:
                 QVERIFY(m_session->read_realtime());
             }
         }
-        const QString path = m_files->filePath(QString("%1-%2%3%4.xlsx").arg(model, stored ? "stored" : "rt", radio, then));
+        const QString path = m_files->filePath(QString("%1-%2%3%4.xlsx").arg(variant, stored ? "stored" : "rt", radio, then));
         {
             rig::SaveNames names(path);
             m_session->save_table();
@@ -525,6 +535,8 @@ private slots:
             if (!date)   // a record number reads as a number
                 w[0] = QString::number(w[0].toDouble(), 'g', 6);
             QCOMPARE(viewer_cells(model, stored, viewer_row(v, r)), w);
+            if (variant == "KQ240B")   // no reading for the channels it lacks
+                QCOMPARE(viewer_row(v, r).mid(3, 2), (QStringList{"NULL", "NULL"}));
         }
         QVERIFY2(points_in_view(v, &why), qPrintable(why));
 
