@@ -1279,9 +1279,15 @@ wb.save(sys.argv[2])
     }
 
     // A week of readings at one a second, as a window exports it, opens whole.
+    // Under the sanitizers a week outlasts the test's time limit: a day, still
+    // past every 16-bit count.
     void week_of_readings_opens()
     {
+#ifdef SENSAVO_SANITIZED
+        const int rows = 86400;
+#else
         const int rows = 604800;
+#endif
         import_data v(nullptr, book([&](workbook::Writer &w) {
             text_rows(w, "KQ285 datasheet", {{"Date", "Decibels", "weight"}});
             for (int r = 0; r < rows; ++r) {
