@@ -19,6 +19,9 @@ foreach(route pulse alsa)
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under_pulse.sh $<TARGET_FILE:alarm_beeps>)
   set_tests_properties(alarm_beeps_${route} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_AUDIO_ROUTE=${route};SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      # Counted beeps want a machine that keeps up: under a full parallel
+      # run ALSA's plugin underruns and splits a beep in two.
+      RUN_SERIAL TRUE
       TIMEOUT 120)
 endforeach()
 add_test(NAME alarm_sound_no_device COMMAND $<TARGET_FILE:alarm_beeps>)
