@@ -65,7 +65,8 @@ public:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
         // A layout short of room gives a label less than its text asks for;
-        // a text asking no more than that gets no more at a new layout.
+        // a text asking no more width than that gets no more at a new
+        // layout.
         label->setProperty(k_room, label->size().expandedTo(label->sizeHint()));
         label->setProperty(k_free_min, label->minimumSize());
         label->setProperty(k_free_max, label->maximumSize());
@@ -95,7 +96,7 @@ bool fits(const QLabel *label)
 {
     const QSize need = label->sizeHint();
     const QSize room = label->property(k_room).toSize();
-    return need.width() <= room.width() && need.height() <= room.height();
+    return need.width() <= room.width() && need.height() <= label->height();
 }
 
 }
