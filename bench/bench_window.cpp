@@ -180,7 +180,8 @@ struct Cpu
 };
 
 // Counts the paint and layout events the application delivers.
-// With BENCH_PAINTS set, also the painted widgets and their painted area.
+// With BENCH_PAINTS set, also the painted widgets and their painted area,
+// and the widgets laid out.
 class EventCount : public QObject
 {
 public:
@@ -198,8 +199,12 @@ public:
                 for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
                     p.second += qint64(r.width()) * r.height();
             }
-        } else if (e->type() == QEvent::LayoutRequest)
+        } else if (e->type() == QEvent::LayoutRequest) {
             ++layouts;
+            if (by_widget)
+                ++painted[QStringLiteral("layout ") + QString::fromLatin1(o->metaObject()->className()) + '#' +
+                          o->objectName()].first;
+        }
         return false;
     }
     const bool by_widget = qEnvironmentVariableIsSet("BENCH_PAINTS");

@@ -2,6 +2,7 @@
 
 #include "common/bench_switch.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +15,8 @@ namespace {
 
 const char k_free_min[] = "frame_free_min";
 const char k_free_max[] = "frame_free_max";
+const char k_room[] = "frame_room";
+const char k_freed[] = "frame_freed";
 const char k_holder[] = "frame_label_holder";
 
 bool held(const QLabel *label)
@@ -27,6 +30,8 @@ void free_label(QLabel *label)
     const QSize max = label->property(k_free_max).toSize();
     label->setProperty(k_free_min, QVariant());
     label->setProperty(k_free_max, QVariant());
+    label->setProperty(k_room, QVariant());
+    label->setProperty(k_freed, true);
     label->setMinimumSize(min);
     label->setMaximumSize(max);
 }
@@ -53,6 +58,16 @@ public:
 
     void hold(QLabel *label)
     {
+        // Freed: its layout runs first, so the size held is the one the
+        // layout gives for the text shown.
+        if (label->property(k_freed).toBool()) {
+            label->setProperty(k_freed, QVariant());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        // A layout short of room gives a label less than its text asks for;
+        // a text asking no more width than that gets no more at a new
+        // layout.
+        label->setProperty(k_room, label->size().expandedTo(label->sizeHint()));
         label->setProperty(k_free_min, label->minimumSize());
         label->setProperty(k_free_max, label->maximumSize());
         label->setFixedSize(label->size());
@@ -80,7 +95,8 @@ private:
 bool fits(const QLabel *label)
 {
     const QSize need = label->sizeHint();
-    return need.width() <= label->width() && need.height() <= label->height();
+    const QSize room = label->property(k_room).toSize();
+    return need.width() <= room.width() && need.height() <= label->height();
 }
 
 }

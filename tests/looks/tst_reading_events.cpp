@@ -57,43 +57,47 @@ QQueue<quint16> queue_of(const Words &w)
     return q;
 }
 
-// A window and how it takes its i-th reading (a value of as many digits
-// as the others, so no text needs more room).
+// A window and how it takes its i-th reading: a value of the size the
+// instrument reads, rising a little each time as a slow change does, so the
+// statistics texts change at every reading and are as wide as in use,
+// though never a digit longer.
 struct Model
 {
     std::function<QMainWindow *()> open;
     std::function<void(QMainWindow *, int i)> reading;
 };
 
-template <class W> Model hid(std::function<Words(quint32 time, double value)> words)
+template <class W>
+Model hid(double base, double step, std::function<Words(quint32 time, double value)> words)
 {
-    return {[] { return new W; }, [words](QMainWindow *w, int i) {
-                static_cast<W *>(w)->get_rt_data(queue_of(words(T0 + quint32(i), 21.25 + (i % 5) * 0.5)));
+    return {[] { return new W; }, [=](QMainWindow *w, int i) {
+                static_cast<W *>(w)->get_rt_data(queue_of(words(T0 + quint32(i), base + step * i)));
             }};
 }
 
 QMap<QString, Model> models()
 {
     QMap<QString, Model> m;
-    m["KQ257"] = hid<KQ257_INTERFACE>([](quint32 t, double v) {
+    m["KQ257"] = hid<KQ257_INTERFACE>(23.5, 0.01, [](quint32 t, double v) {
         return time_words(t) << quint16(qRound(v * 100)) << 4500;
     });
-    m["KQ263"] = hid<KQ263_INTERFACE>([](quint32, double v) {
-        return Words{quint16(qRound(v * 100)), 0, 0x1234};
+    m["KQ263"] = hid<KQ263_INTERFACE>(1200, 0.25, [](quint32, double v) {
+        const quint32 x = quint32(qRound(v * 100));
+        return Words{quint16(x & 0xFFFF), quint16(x >> 16), 0x1234};
     });
-    m["KQ186"] = hid<KQ186_INTERFACE>([](quint32 t, double v) {
+    m["KQ186"] = hid<KQ186_INTERFACE>(250, 0.25, [](quint32 t, double v) {
         return time_words(t) << float_words(float(v)) << 2;
     });
-    m["KQ278"] = hid<KQ278_INTERFACE>([](quint32 t, double v) {
+    m["KQ278"] = hid<KQ278_INTERFACE>(5, 0.01, [](quint32 t, double v) {
         return time_words(t) << quint16(qRound(v * 100)) << 2150;
     });
-    m["KQ285"] = hid<KQ285_INTERFACE>([](quint32 t, double v) {
+    m["KQ285"] = hid<KQ285_INTERFACE>(60, 0.05, [](quint32 t, double v) {
         return time_words(t) << quint16(qRound(v * 100)) << 0 << 2450;
     });
-    m["KQ174"] = hid<KQ174_INTERFACE>([](quint32 t, double v) {
+    m["KQ174"] = hid<KQ174_INTERFACE>(1500, 0.5, [](quint32 t, double v) {
         return time_words(t) << quint16(qRound(v * 10)) << 0 << 250 << 0 << 0;
     });
-    m["KQ291"] = hid<KQ291_INTERFACE>([](quint32, double v) { return Words{quint16(qRound(v * 10))}; });
+    m["KQ291"] = hid<KQ291_INTERFACE>(60, 0.05, [](quint32, double v) { return Words{quint16(qRound(v * 10))}; });
     m["KQ240"] = {[] {
                       auto *w = new KQ240_INTERFACE;
                       w->get_KQ240x("KQ240");
@@ -133,16 +137,31 @@ public:
     }
 };
 
+// The system font a point larger: the statistics boxes get less room than
+// their texts ask for.
+struct LargerFont
+{
+    const QFont was = QApplication::font();
+    explicit LargerFont(int points)
+    {
+        QFont f = was;
+        f.setPointSizeF(f.pointSizeF() + points);
+        QApplication::setFont(f);
+    }
+    ~LargerFont() { QApplication::setFont(was); }
+};
+
 // A model's window shown at the size the program opens it, the PC clock fixed.
 struct Shown
 {
+    LargerFont font;
     testkit::ProgramDir dir;
     testkit::FixedClock clock{QDateTime::fromSecsSinceEpoch(T0)};
     testkit::SoundCounter sounds;
     Model m;
     std::unique_ptr<QMainWindow> w;
 
-    explicit Shown(const QString &model) : m(models().value(model))
+    explicit Shown(const QString &model, int larger_font = 0) : font(larger_font), m(models().value(model))
     {
         hidsim::reset();
         w.reset(m.open());
@@ -173,14 +192,18 @@ private slots:
     void a_reading_in_a_long_run_data()
     {
         QTest::addColumn<QString>("model");
-        for (const QString &m : models().keys())
-            QTest::newRow(qPrintable(m)) << m;
+        QTest::addColumn<int>("larger_font");
+        for (const QString &m : models().keys()) {
+            QTest::newRow(qPrintable(m)) << m << 0;
+            QTest::newRow(qPrintable(m + " larger font")) << m << 1;
+        }
     }
 
     void a_reading_in_a_long_run()
     {
         QFETCH(QString, model);
-        Shown shown(model);
+        QFETCH(int, larger_font);
+        Shown shown(model, larger_font);
         const Model &m = shown.m;
         const std::unique_ptr<QMainWindow> &w = shown.w;
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -247,7 +270,12 @@ private slots:
 
     // Readings queued while the window was busy arrive in one pass: the plot
     // is drawn once for all of them, and shows the last.
-    void readings_together_replot_once_data() { a_reading_in_a_long_run_data(); }
+    void readings_together_replot_once_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const QString &m : models().keys())
+            QTest::newRow(qPrintable(m)) << m;
+    }
     void readings_together_replot_once()
     {
         QFETCH(QString, model);
