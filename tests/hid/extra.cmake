@@ -24,4 +24,6 @@ set_tests_properties(hid_preload_probe PROPERTIES
     TIMEOUT 60)
 
 # A table of instruments that answer late: each row polls and uploads for real.
-set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 900)
+# Its late rows count seconds against the PC clock: run alone, a loaded
+# machine has given two rows one second.
+set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
