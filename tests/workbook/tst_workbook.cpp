@@ -54,6 +54,16 @@ private:
         return QJsonDocument::fromJson(out).object();
     }
 
+    // Row 1 of a one-row sheet: A1 as `text`, B1 the plain number 7.
+    static void first_row_reads(const QString &path, const QString &text)
+    {
+        workbook::Sheet sheet;
+        QString error;
+        QVERIFY2(workbook::read_first_sheet(path, &sheet, &error), qPrintable(error));
+        QCOMPARE(sheet.cell(1, 1), text);
+        QCOMPARE(sheet.cell(1, 2), QStringLiteral("7"));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
@@ -329,11 +339,7 @@ wb.save(sys.argv[1])
                                   "z.close()\n"),
                    {path, v}, &ok);
         QVERIFY(ok);
-        workbook::Sheet sheet;
-        QString error;
-        QVERIFY2(workbook::read_first_sheet(path, &sheet, &error), qPrintable(error));
-        QCOMPARE(sheet.cell(1, 1), text);
-        QCOMPARE(sheet.cell(1, 2), QStringLiteral("7"));
+        first_row_reads(path, text);
     }
 
     // A number shown through a date or time format is the date-time it
@@ -395,11 +401,7 @@ z.close()
 )PY"),
                    {path, QString::number(format), code, date1904 ? "1" : "0", cell, type}, &ok);
         QVERIFY(ok);
-        workbook::Sheet sheet;
-        QString error;
-        QVERIFY2(workbook::read_first_sheet(path, &sheet, &error), qPrintable(error));
-        QCOMPARE(sheet.cell(1, 1), text);
-        QCOMPARE(sheet.cell(1, 2), QStringLiteral("7"));
+        first_row_reads(path, text);
     }
 
     // Far cells, a sheet that claims the whole grid, cells out of order and
