@@ -19,14 +19,11 @@ foreach(route pulse alsa)
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under_pulse.sh $<TARGET_FILE:alarm_beeps>)
   set_tests_properties(alarm_beeps_${route} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_AUDIO_ROUTE=${route};SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
-      # Counted beeps want a machine that keeps up: under a full parallel
-      # run ALSA's plugin underruns and splits a beep in two.
+      # Beeps are counted in time: alone, so that a sound server of the
+      # test's own keeps pace.
       RUN_SERIAL TRUE
       TIMEOUT 120)
 endforeach()
-# Through ALSA's pulse plugin a fresh checkout's run hears the first beep
-# split in two ("H?HH..."); off until that is understood.
-set_tests_properties(alarm_beeps_alsa PROPERTIES DISABLED TRUE)
 add_test(NAME alarm_sound_no_device COMMAND $<TARGET_FILE:alarm_beeps>)
 set_tests_properties(alarm_sound_no_device PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_AUDIO_ROUTE=none;SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
