@@ -59,10 +59,16 @@ public:
     void hold(QLabel *label)
     {
         // Freed: its layout runs first, so the size held is the one the
-        // layout gives for the text shown.
+        // layout gives for the text shown. A layout that grows asks its
+        // parent's layout for room by a request of its own, sent only at
+        // the next round: rounds until the label's size settles.
         if (label->property(k_freed).toBool()) {
             label->setProperty(k_freed, QVariant());
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QSize before;
+            for (int round = 0; round < 8 && (round < 2 || label->size() != before); ++round) {
+                before = label->size();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
         }
         // A layout short of room gives a label less than its text asks for;
         // a text asking no more width than that gets no more at a new

@@ -505,6 +505,11 @@ private slots:
         if (!numbered)
             for (const QString &l : tick_labels(plot))
                 QVERIFY2(!l.contains("1970"), qPrintable(l));
+        // The statistics written as the records came, each laid out whole.
+        for (QLabel *l : plot->window()->findChildren<QLabel *>(QRegularExpression("^(MAX|MIN|AVG)_")))
+            QVERIFY2(!l->isVisible() || l->width() >= l->sizeHint().width(),
+                     qPrintable(QString("%1 \"%2\" is %3 wide of %4").arg(l->objectName(), l->text())
+                                    .arg(l->width()).arg(l->sizeHint().width())));
         QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(" | ")));
     }
 
