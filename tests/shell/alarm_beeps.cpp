@@ -168,14 +168,11 @@ private slots:
         else
             QCOMPARE(device.realm(), QStringLiteral("default"));
 
-        // The recorder asks for less latency than an alarm stream's buffer
-        // (100 ms), so the sink already mixes that close when the first
-        // alarm joins. Asking more (a desktop's quarter second), the sink
-        // lowers its latency at the first alarm and rewinds what it had
-        // mixed: a listener hears the whole beep, but the monitor has
-        // handed the rewound part to the recorder already, and the first
-        // beep is recorded short by the difference. Asking none leaves the
-        // idle sink two seconds ahead, and the first sound lands late.
+        // The recorder asks for a quarter second, a desktop sound server's
+        // common latency: the sink mixes that far ahead. (A recorder asking
+        // less hides lost sounds: a player that stops and restarts one
+        // stream passes at 150 ms. One asking none leaves the idle sink two
+        // seconds ahead, and the first sound into it lands late.)
         constexpr int rate = 22050;
         QProcess parec;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -187,7 +184,7 @@ private slots:
         QStringList args{QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
                          QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                          QStringLiteral("--rate=%1").arg(rate)};
-        args << QStringLiteral("--latency-msec=80");
+        args << QStringLiteral("--latency-msec=250");
         parec.start(QStringLiteral("parec"), args);
         QVERIFY(parec.waitForStarted(5000));
         QVERIFY(testkit::wait_until([&] { return QFileInfo(raw).size() > 0; }, 5000));
@@ -218,12 +215,19 @@ private slots:
         QFile f(raw);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QString heard, lengths;
-        for (const Beep &b : beeps(f.readAll(), rate)) {
+        const QList<Beep> found = beeps(f.readAll(), rate);
+        for (const Beep &b : found) {
             heard += QLatin1Char(b.hertz > 1000 ? 'H' : 'L');
             lengths += QString::number(b.at, 'f', 2) + QLatin1Char('+') + QString::number(b.seconds, 'f', 2) + QLatin1Char(' ');
             // Both files last close to 0.4 s: at least half of one is heard,
-            // and two merged into one are too long.
-            if (b.seconds < 0.2 || b.seconds > 0.6)
+            // and two merged into one are too long. The first alarm's stream
+            // asks the sink for less latency than the recorder: the sink
+            // lowers it and mixes again what it had mixed ahead; a listener
+            // hears the whole beep, but the monitor had handed the earlier
+            // mix to the recorder, so up to the recorder's latency of the
+            // first beep is not recorded.
+            const double least = &b == &found.first() ? 0.1 : 0.2;
+            if (b.seconds < least || b.seconds > 0.6)
                 heard += QLatin1Char('?');
         }
         qInfo("red rows %d, beeps heard %s(lengths %s)", red_rows.size(), qPrintable(heard + ' '),
