@@ -147,7 +147,7 @@ void KQ291_INTERFACE::KQ291_plot_widget_init(QCustomPlot *plot, int, QString nam
 
 void KQ291_INTERFACE::KQ291_set_rt_data_plot(double value)
 {
-    frame::add_realtime_point(*frame, rt_data, pc_seconds(), value);
+    frame::add_realtime_point(*frame, rt_data, reading_time, value);
 }
 
 void KQ291_INTERFACE::KQ291_set_save_data_plot(uint32_t time, double value, double)
@@ -157,7 +157,7 @@ void KQ291_INTERFACE::KQ291_set_save_data_plot(uint32_t time, double value, doub
 
 void KQ291_INTERFACE::add_rt_table_row(double value)
 {
-    frame::append_row(ui->RT_table_data, pc_seconds(), QString::number(value, 'f', 1), table_unit(0), true);
+    frame::append_row(ui->RT_table_data, reading_time, QString::number(value, 'f', 1), table_unit(0), true);
 }
 
 void KQ291_INTERFACE::add_read_table_row(uint32_t time, double value, double weighting)
@@ -173,6 +173,9 @@ void KQ291_INTERFACE::get_rt_data(QQueue<quint16> queue)
     if (queue.isEmpty())
         return;
     const quint16 w = queue.dequeue();
+    // Read by the link at this second; a window kept busy shows answers
+    // that came a second apart together, at their own seconds.
+    reading_time = queue.size() >= 2 ? quint32(queue.at(0)) | quint32(queue.at(1)) << 16 : pc_seconds();
     const double level = double(float(w) / 10.0f);
     add_rt_table_row(level);
     KQ291_set_rt_data_plot(level);

@@ -94,6 +94,7 @@ private:
     Menu_dialog *menu_dialog = nullptr;
     SAVE_DATA_INDEX *index_dialog = nullptr;
     CLEAN_DATA *clean_dialog = nullptr;
+    quint32 reading_time = 0;   // PC seconds of the real-time reading being shown
 };
 
 #endif

@@ -374,6 +374,7 @@ void KQ291_HID_INTERDACE::hid_receive()
                     break;
                 }
                 out.word = quint16(report_buf[0] << 8 | report_buf[1]);
+                out.read_at = quint32(app_env::now().toSecsSinceEpoch());
                 if (!polls.any())
                     last_cmd = 0;
                 out.kind = Outcome::REALTIME;
@@ -451,6 +452,9 @@ void KQ291_HID_INTERDACE::deliver(const Outcome &out)
     case Outcome::REALTIME: {
         QQueue<quint16> q;
         q.enqueue(out.word);
+        // The reading's time: the window may show it a while later.
+        q.enqueue(quint16(out.read_at & 0xFFFF));
+        q.enqueue(quint16(out.read_at >> 16));
         emit HID_get_rt_data(q);
         break;
     }

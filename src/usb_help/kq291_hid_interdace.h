@@ -95,6 +95,7 @@ private:
     {
         enum { NOTHING, REALTIME, COUNT, GIVE_UP, FINISH } kind = NOTHING;
         quint16 word = 0;
+        quint32 read_at = 0;   // PC seconds when a real-time answer was read
         int count = 0;
         uint8_t finished_cmd = 0;
         QByteArray raw;

@@ -16,10 +16,13 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
 #include <QTimeZone>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <cstdlib>
 #include <ctime>
@@ -100,8 +103,9 @@ QString shown_time(const QDateTime &t)
 
 // The PC clock of the KQ291 window: running, its second beginning half a
 // second before each poll, so a row's second tells which poll interval
-// it came in, however late the answer.
-class PollPhasedClock : public QObject
+// it came in, however late the answer. It runs in a thread of its own, so
+// it goes on while the window is busy, as the PC's clock does.
+class PollPhasedClock
 {
 public:
     explicit PollPhasedClock(const QDateTime &base) : m_base(base)
@@ -109,29 +113,40 @@ public:
         m_run.start();
         // Until the phase is known: well before any second that follows.
         app_env::set_fixed_now(m_base.addSecs(-10));
-        m_tick.setInterval(5);
-        connect(&m_tick, &QTimer::timeout, this, [this] { update(); });
-        m_tick.start();
+        m_tick = std::thread([this] {
+            while (!m_stop) {
+                update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
     }
-    ~PollPhasedClock() override { app_env::set_fixed_now(QDateTime()); }
+    ~PollPhasedClock()
+    {
+        m_stop = true;
+        m_tick.join();
+        app_env::set_fixed_now(QDateTime());
+    }
     // At a poll that the timer sent: from now on its phase holds.
     void poll_sent()
     {
-        if (m_phase < 0)
-            m_phase = m_run.elapsed();
+        qint64 unset = -1;
+        m_phase.compare_exchange_strong(unset, m_run.elapsed());
         update();
-    }
-    void update()
-    {
-        if (m_phase >= 0)
-            app_env::set_fixed_now(m_base.addMSecs(m_run.elapsed() - m_phase + 500));
     }
 
 private:
-    QDateTime m_base;
-    QElapsedTimer m_run;
-    qint64 m_phase = -1;
-    QTimer m_tick;
+    void update()
+    {
+        const qint64 phase = m_phase;
+        if (phase >= 0)
+            app_env::set_fixed_now(m_base.addMSecs(m_run.elapsed() - phase + 500));
+    }
+
+    const QDateTime m_base;
+    QElapsedTimer m_run;   // started before the thread, only read after
+    std::atomic<qint64> m_phase{-1};
+    std::atomic<bool> m_stop{false};
+    std::thread m_tick;
 };
 
 struct Fault
@@ -201,7 +216,64 @@ private slots:
             kq291_link(fault);
     }
 
+    // A KQ291 window kept busy (a long paint, an export) while two answers
+    // come a second apart shows each at the second it came, not both at
+    // the second it got round to them.
+    void busy_window_keeps_each_answers_second()
+    {
+        const std::string path = "sim/kq291";
+        testkit::ProgramDir dir;
+        auto inst = std::make_shared<CountingKq291>();
+        auto w = open_window<KQ291_INTERFACE>("KQ291", path, inst);
+        auto *rt = w->findChild<QTableWidget *>("RT_table_data");
+        const QDateTime t0(QDate(2024, 3, 5), QTime(14, 0, 0));
+        app_env::set_fixed_now(t0.addSecs(-10));
+        // Connected: a poll is answered.
+        QVERIFY(testkit::wait_until(
+            [&] {
+                QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");
+                return testkit::wait_until([&] { return rt->rowCount() > 0; }, 300);
+            },
+            10000));
+        const int before = rt->rowCount();
+        const int first_answer = inst->answers;
+        for (int n = 0; n < 2; ++n) {
+            app_env::set_fixed_now(t0.addSecs(n));
+            const int reads = hidsim::read_count(path);
+            // Written on return; no event is handled until both are answered.
+            QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");
+            QElapsedTimer busy;
+            busy.start();
+            // The read that took the answer has ended once a later one began.
+            while (hidsim::read_count(path) < reads + 2 && busy.elapsed() < 5000)
+                QThread::msleep(5);
+        }
+        app_env::set_fixed_now(t0.addSecs(5));   // when the window is free again
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() == before + 2; }, 5000));
+        app_env::set_fixed_now(QDateTime());
+        QCOMPARE(rig::text_at(rt, before, 0), shown_time(t0));
+        QCOMPARE(rig::text_at(rt, before + 1, 0), shown_time(t0.addSecs(1)));
+        QCOMPARE(rig::text_at(rt, before, 1), QString::number((500 + first_answer) / 10.0, 'f', 1));
+        QCOMPARE(rig::text_at(rt, before + 1, 1), QString::number((501 + first_answer) / 10.0, 'f', 1));
+        // The graph keeps the same seconds.
+        const QCPGraph *g = w->findChild<QCustomPlot *>("RT_plot")->graph(0);
+        QCOMPARE(g->data()->at(g->dataCount() - 2)->key, double(t0.toSecsSinceEpoch()));
+        QCOMPARE(g->data()->at(g->dataCount() - 1)->key, double(t0.toSecsSinceEpoch() + 1));
+    }
+
 private:
+    // The model's window on its simulated instrument, shown.
+    template <class W>
+    static std::unique_ptr<W> open_window(const char *model, const std::string &path,
+                                          std::shared_ptr<hidsim::Instrument> inst)
+    {
+        hidsim::plug(hidsim::model_device(model), std::move(inst));
+        std::unique_ptr<W> w(new W);
+        w->set_device_path(QString::fromStdString(path));
+        w->show();
+        return w;
+    }
+
     template <class W>
     static void start_polling(W *w, const std::string &path, uint8_t poll)
     {
@@ -255,10 +327,7 @@ private:
         rig::Boxes boxes(300000);
         testkit::ProgramDir dir;
         auto inst = std::make_shared<CountingGeneral>();
-        hidsim::plug(hidsim::model_device("KQ285"), inst);
-        std::unique_ptr<KQ285_INTERFACE> w(new KQ285_INTERFACE);
-        w->set_device_path(QString::fromStdString(path));
-        w->show();
+        auto w = open_window<KQ285_INTERFACE>("KQ285", path, inst);
         apply(path, fault);
         auto *rt = w->findChild<QTableWidget *>("RT_table_data");
         // A stale report: a reading no poll asked for.
@@ -313,10 +382,7 @@ private:
         PollPhasedClock clock(base);
         auto inst = std::make_shared<CountingKq291>();
         inst->set_blocks(kq291_blocks());
-        hidsim::plug(hidsim::model_device("KQ291"), inst);
-        std::unique_ptr<KQ291_INTERFACE> w(new KQ291_INTERFACE);
-        w->set_device_path(QString::fromStdString(path));
-        w->show();
+        auto w = open_window<KQ291_INTERFACE>("KQ291", path, inst);
         // The clock takes its phase from the second poll, the first the timer sends.
         inst->on_poll = [&clock](int polls) {
             if (polls == 2)

@@ -276,12 +276,14 @@ private slots:
         QSignalSpy rt(&link, &KQ291_HID_INTERDACE::HID_get_rt_data);
         link.hid_connect(QString::fromStdString(PATH));
         link.start();
+        const quint32 read_at = 1709647200u;   // the PC's second when the answer is read
+        testkit::FixedClock clock{QDateTime::fromSecsSinceEpoch(read_at)};
         link.HID_interface_cmd(1);
         hidsim::push_report(PATH, {0x01, 0xF4, 0x99});
         QVERIFY(rt.wait(3000));
+        // The word, then the second it was read in (low, high).
         const auto q = rt.at(0).at(0).value<QQueue<quint16>>();
-        QCOMPARE(q.size(), 1);
-        QCOMPARE(int(q.first()), 500);
+        QCOMPARE(q, (QQueue<quint16>() << 500 << quint16(read_at & 0xFFFF) << quint16(read_at >> 16)));
         // Once answered, a stray report is no reading.
         hidsim::push_report(PATH, {0x02, 0x00});
         QTest::qWait(300);
