@@ -12,7 +12,7 @@
 #include "KQ257_interface/kq257_interface.h"
 #include "import_data/import_data.h"
 
-#include "../tests/temp/window_kit.h"
+#include "../tests/kit/window_kit.h"
 #include "frame/model_frame.h"
 #include "hidsim.h"
 #include "testkit.h"

@@ -1,5 +1,5 @@
-#include "../sound/sound_rig.h"
-#include "../temp/window_kit.h"
+#include "sound_rig.h"
+#include "window_kit.h"
 
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ278_interface/kq278_words.h"

@@ -4,8 +4,8 @@
 // mode) shown, as worked out here in decimal arithmetic. Then the dials at
 // and past their scales' ends: the text is the reading.
 
-#include "../sound/sound_rig.h"
-#include "../temp/window_kit.h"
+#include "sound_rig.h"
+#include "window_kit.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"

@@ -2,9 +2,9 @@
 // fast as their links deliver them: unit switches, steady readings,
 // readings beyond 65535 and the time axis of the first seconds.
 
-#include "../sound/sound_rig.h"
+#include "sound_rig.h"
 
-#include "../temp/window_kit.h"
+#include "window_kit.h"
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ240_interface/kq240_interface.h"
 #include "KQ186_interface/kq186_interface.h"

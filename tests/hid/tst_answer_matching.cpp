@@ -3,7 +3,7 @@
 // twice, or leaves a report queued across a reopen shows the readings,
 // dates and records a prompt one shows, and never two rows in one second.
 
-#include "../sound/sound_rig.h"
+#include "sound_rig.h"
 
 #include "KQ285_interface/kq285_interface.h"
 #include "common/app_env.h"

@@ -1,8 +1,8 @@
 // The light meter window on a simulated KQ263: polling, decoding into table,
 // graph, boxes and gauge, lux and fc, limits, exports, printing and the
 // readings passed on to the serial debug window's port.
-#include "../sound/sound_rig.h"
-#include "../temp/window_kit.h"
+#include "sound_rig.h"
+#include "window_kit.h"
 
 #include "KQ263_interface/kq263_interface.h"
 #include "gauge/gaugespeed.h"

@@ -17,7 +17,7 @@
 #include "serialsim.h"
 #include "testkit.h"
 
-#include "../sound/sound_rig.h"
+#include "sound_rig.h"
 
 #include <QJsonArray>
 #include <QLineEdit>

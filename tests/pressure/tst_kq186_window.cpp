@@ -1,5 +1,5 @@
-#include "../sound/sound_rig.h"
-#include "../temp/window_kit.h"
+#include "sound_rig.h"
+#include "window_kit.h"
 
 #include "KQ186_interface/kq186_interface.h"
 #include "clean_data/clean_data.h"

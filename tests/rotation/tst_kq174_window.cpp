@@ -1,5 +1,5 @@
-#include "../sound/sound_rig.h"
-#include "../temp/window_kit.h"
+#include "sound_rig.h"
+#include "window_kit.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "clean_data/clean_data.h"

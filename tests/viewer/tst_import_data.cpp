@@ -8,8 +8,8 @@
 #include "disk_faults.h"
 #include "workbook/workbook.h"
 
-#include "../sound/sound_rig.h"
-#include "../temp/window_kit.h"
+#include "sound_rig.h"
+#include "window_kit.h"
 #include "../tools/tools_kit.h"
 
 #include <QCheckBox>

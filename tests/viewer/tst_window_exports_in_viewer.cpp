@@ -13,8 +13,8 @@
 #include "general_instrument.h"
 #include "serialsim.h"
 
-#include "../sound/sound_rig.h"
-#include "../temp/window_kit.h"
+#include "sound_rig.h"
+#include "window_kit.h"
 
 #include <QListWidget>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #ifndef SOUND_RIG_H
 #define SOUND_RIG_H
 
-// Helpers of the sound level window tests: driving modal dialogs from
+// Helpers of the model window tests: driving modal dialogs from
 // inside their own event loop, the bytes a simulated device got, and
 // reading exports back with openpyxl and pdftotext.
 

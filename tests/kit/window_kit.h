@@ -1,7 +1,7 @@
 #ifndef WINDOW_KIT_H
 #define WINDOW_KIT_H
 
-// Helpers for the temperature window tests: the save-name seam, print
+// Helpers for the model window tests: the save-name seam, print
 // previews sent to PDF, openpyxl and pdftotext read-back.
 #include "frame/model_frame.h"
 #include "testkit.h"
