@@ -7,6 +7,7 @@
 #include "hid_device.h"
 #include "disk_faults.h"
 #include "common/settings_step.h"
+#include "common/version.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -113,6 +114,23 @@ bool close_modal_when_shown(bool *seen)
 }
 
 using testkit::plug;
+
+// The text of the "VER:" label in a window's status bar.
+QString version_text(QMainWindow *w)
+{
+    for (QLabel *l : w->statusBar()->findChildren<QLabel *>())
+        if (l->text().startsWith(QLatin1String("VER:")))
+            return l->text();
+    return QString();
+}
+
+// The number a "VER:" label shows is the program's version.
+bool shows_program_version(QMainWindow *w)
+{
+    bool ok = false;
+    const double shown = version_text(w).mid(4).toDouble(&ok);
+    return ok && qRound(shown * 100) == program_version::k_hundredths;
+}
 
 QString stored_language(const testkit::ProgramDir &dir)
 {
@@ -436,6 +454,11 @@ private slots:
             QVERIFY(model);
             QCOMPARE(QByteArray(model->metaObject()->className()), window);
             QVERIFY(!model->parentWidget());
+            // Both status bars show the one version number.
+            auto *model_main = qobject_cast<QMainWindow *>(model.data());
+            QVERIFY(model_main);
+            QVERIFY2(shows_program_version(model_main), qPrintable(version_text(model_main)));
+            QVERIFY2(shows_program_version(&w), qPrintable(version_text(&w)));
         }
         // The start window's destructor deletes the model window.
         QVERIFY(!model);
