@@ -88,6 +88,7 @@ private slots:
         win.get<QPushButton>("start_button")->click();
         QVERIFY(win.frame()->poll_timer()->isActive());
         QVERIFY(!win.get<QPushButton>("Pause_Button")->isChecked());
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 5000));
         win.get<QPushButton>("Pause_Button")->click();
         QVERIFY(!win.frame()->poll_timer()->isActive());
@@ -330,6 +331,7 @@ private slots:
         Window win({12345, 100000, 50});
         win.w->set_limit_slot(500, 1);
         win.get<QPushButton>("start_button")->click();
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 3; }, 10000));
         win.get<QPushButton>("Pause_Button")->click();
         const QString path = win.dir.file("light");

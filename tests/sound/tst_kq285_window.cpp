@@ -255,6 +255,7 @@ private slots:
         Window win;
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 4000));
         if (blip)
             hidsim::blip(PATH);
