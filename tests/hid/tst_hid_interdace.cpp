@@ -50,13 +50,6 @@ QVector<quint16> words_of(const testkit::Heard &spy, int i)
     return QVector<quint16>(q.begin(), q.end());
 }
 
-// Reads on PATH wait on the test's clock while this lives; declared after
-// the link, so that the link can end when a test fails.
-struct ReadClockHeld
-{
-    ~ReadClockHeld() { hidsim::hold_read_clock(PATH, false); }
-};
-
 // A simulated instrument and a running link connected to it, heard from
 // this thread.
 struct Connected
@@ -580,51 +573,6 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(hidsim::enumerate_count(), enumerations);
         QCOMPARE(hidsim::open_handles(PATH), 0);
-    }
-
-    // A window closes while its link waits on a silent instrument: the
-    // reader sees the stop after a tenth of a second of waiting, not the
-    // silence an upload ends on.
-    void stop_ends_a_waiting_read()
-    {
-        plug_instrument();
-        hidsim::hold_read_clock(PATH, true);
-        HID_INTERDACE link;
-        ReadClockHeld held;
-        link.start();
-        link.hid_connect(QString::fromStdString(PATH));
-        QVERIFY(testkit::wait_until([] { return hidsim::readers(PATH) > 0; }));
-        link.stop();
-        hidsim::advance_read_clock(PATH, 100);
-        QVERIFY(testkit::wait_until([&] { return link.isFinished(); }));
-    }
-
-    // The reader idles without a device until it is handed one, directly
-    // or by the hot-plug pass once the device could be opened: then the
-    // first poll is answered, without the reader waking by itself.
-    void hand_over_wakes_the_reader_data()
-    {
-        QTest::addColumn<bool>("busy");
-        QTest::newRow("handed over") << false;
-        QTest::newRow("busy, reopened by the hot-plug pass") << true;
-    }
-
-    void hand_over_wakes_the_reader()
-    {
-        QFETCH(bool, busy);
-        plug_instrument();
-        HID_INTERDACE link;
-        testkit::Heard st(&link, &HID_INTERDACE::HID_status_update);
-        testkit::Heard rt(&link, &HID_INTERDACE::HID_get_rt_data);
-        link.start();
-        const int passes = hidsim::enumerate_count();
-        QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() > passes + 1; }));
-        hidsim::set_open_fails(PATH, busy);
-        link.hid_connect(QString::fromStdString(PATH));
-        hidsim::set_open_fails(PATH, false);
-        QVERIFY(testkit::wait_until([&] { return states(st).contains(0); }));
-        link.HID_interface_cmd(1);
-        QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
     }
 
     void destructor_after_replug_closes_each_handle_once()

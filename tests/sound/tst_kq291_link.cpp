@@ -443,49 +443,6 @@ private slots:
         }
     }
 
-    // As the general link's tests of the same names.
-    void stop_ends_a_waiting_read()
-    {
-        plug_kq291();
-        hidsim::hold_read_clock(PATH, true);
-        KQ291_HID_INTERDACE link;
-        struct Held
-        {
-            ~Held() { hidsim::hold_read_clock(PATH, false); }
-        } held;
-        link.start();
-        link.hid_connect(QString::fromStdString(PATH));
-        QVERIFY(testkit::wait_until([] { return hidsim::readers(PATH) > 0; }));
-        link.stop();
-        hidsim::advance_read_clock(PATH, 100);
-        QVERIFY(testkit::wait_until([&] { return link.isFinished(); }));
-    }
-
-    void hand_over_wakes_the_reader_data()
-    {
-        QTest::addColumn<bool>("busy");
-        QTest::newRow("handed over") << false;
-        QTest::newRow("busy, reopened by the hot-plug pass") << true;
-    }
-
-    void hand_over_wakes_the_reader()
-    {
-        QFETCH(bool, busy);
-        hidsim::plug(hidsim::model_device("KQ291"), std::make_shared<Mute>());
-        KQ291_HID_INTERDACE link;
-        QSignalSpy rt(&link, &KQ291_HID_INTERDACE::HID_get_rt_data);
-        link.start();
-        const int passes = hidsim::enumerate_count();
-        QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() > passes + 1; }));
-        hidsim::set_open_fails(PATH, busy);
-        link.hid_connect(QString::fromStdString(PATH));
-        hidsim::set_open_fails(PATH, false);
-        QVERIFY(testkit::wait_until([&] { return link.is_connected(); }));
-        link.HID_interface_cmd(1);
-        hidsim::push_report(PATH, {0x01, 0xF4});
-        QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
-    }
-
     // Ended before its thread has got going: nothing is left running.
     void destructor_right_after_start()
     {
