@@ -1459,11 +1459,22 @@ wb.save(sys.argv[2])
         testkit::BoxWatcher seen;
         tools_kit::ChooserAnswer chooser([&](QFileDialog *fd) { tools_kit::choose(fd, path); });
         v.findChild<QPushButton *>("save_bmp")->click();
-        QVERIFY2(seen.wait_for(1), qPrintable(folder.how()));
-        QCOMPARE(seen.last().title, QStringLiteral("warning"));
-        QVERIFY(seen.last().text.startsWith("The picture could not be saved:\n" + path));
+        // The chooser asks first whether to replace the earlier file.
+        testkit::BoxRecord warning;
+        const auto warned = [&] {
+            for (const testkit::BoxRecord &b : seen.boxes())
+                if (b.title == QLatin1String("warning"))
+                    warning = b;
+            return !warning.title.isEmpty();
+        };
+        const bool told = testkit::wait_until(warned);
+        QStringList boxes;
+        for (const testkit::BoxRecord &b : seen.boxes())
+            boxes << b.title + "|" + b.text;
+        QVERIFY2(told, qPrintable(folder.how() + ": " + boxes.join(" / ")));
+        QVERIFY(warning.text.startsWith("The picture could not be saved:\n" + path));
         // A full disk is told in the system's words.
-        QVERIFY2(seen.last().text.endsWith(folder.system_reason()), qPrintable(seen.last().text));
+        QVERIFY2(warning.text.endsWith(folder.system_reason()), qPrintable(warning.text));
         QCOMPARE(testkit::file_bytes(path), testkit::small_bmp());
         QCOMPARE(folder.leftovers(), QStringList());
     }
