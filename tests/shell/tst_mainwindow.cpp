@@ -4,12 +4,14 @@
 #include "file_oprate/file_oprate.h"
 #include "setting/setting.h"
 #include "hidsim.h"
+#include "hid_device.h"
 #include "disk_faults.h"
 #include "common/settings_step.h"
 #include "common/version.h"
 #include "common/log_handler.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
@@ -111,14 +114,7 @@ bool close_modal_when_shown(bool *seen)
     return true;
 }
 
-// A silent instrument with the given USB product string.
-void plug(const std::string &path, const std::wstring &product)
-{
-    hidsim::DeviceSpec spec;
-    spec.path = path;
-    spec.product = product;
-    hidsim::plug(spec, nullptr);
-}
+using testkit::plug;
 
 // The text of the "VER:" label in a window's status bar.
 QString version_text(QMainWindow *w)
@@ -536,7 +532,7 @@ private slots:
     void recognised_instrument_opens_its_window()
     {
         testkit::ProgramDir dir;
-        plug("sim/kq263", L"KQ263 照度计");
+        plug({"sim/kq263", L"KQ263 照度计"});
         QPointer<QWidget> model;
         {
             MainWindow w;
@@ -559,7 +555,7 @@ private slots:
     void unknown_product_ends_recognition()
     {
         testkit::ProgramDir dir;
-        plug("sim/kq299", L"KQ299 水分计");
+        plug({"sim/kq299", L"KQ299 水分计"});
         MainWindow w;
         w.show();
         testkit::BoxWatcher boxes;
@@ -569,7 +565,7 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(hidsim::open_handles("sim/kq299"), 0);
 
-        plug("sim/kq263", L"KQ263 照度计");
+        plug({"sim/kq263", L"KQ263 照度计"});
         const int opens = hidsim::open_count("sim/kq263");
         QTest::qWait(2500);   // two recognition periods
         QCOMPARE(hidsim::open_count("sim/kq263"), opens);
@@ -657,7 +653,12 @@ private slots:
             w.show();
             // The recognition thread closes the path right before it reports;
             // ui_init waits for that thread, so the report is queued by then.
-            QVERIFY(testkit::wait_until([&] { return hidsim::close_count(spec.path) >= 1; }, 5000));
+            // The wait delivers no event: a report it delivered would open
+            // the window before the direct call, not behind it.
+            QDeadlineTimer recognised(5000);
+            while (hidsim::close_count(spec.path) < 1 && !recognised.hasExpired())
+                QThread::msleep(2);
+            QVERIFY(hidsim::close_count(spec.path) >= 1);
             w.ui_init(QStringLiteral("KQ291 噪音计"), QString::fromStdString(spec.path));
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
