@@ -40,7 +40,7 @@ Book generate(quint32 seed)
 {
     QRandomGenerator rng(seed);
     const auto pick = [&](const QStringList &l) { return l.at(int(rng.bounded(quint32(l.size())))); };
-    static const QStringList models = {"KQ174", "KQ285", "KQ291", "KQ263", "KQ186", "KQ257"};
+    static const QStringList models = {"KQ174", "KQ285", "KQ291", "KQ263", "KQ186", "KQ257", "KQ240", "KQ278"};
     const QString model = pick(models);
     Book b;
     b.title = model + " datasheet";
@@ -59,9 +59,16 @@ Book generate(quint32 seed)
     } else if (model == "KQ186") {
         modes = QStringList{"Pa", "kPa", "mbar", "psi"};
         b.rows << QStringList{"Date", "Pressure", "unit"};
+    } else if (model == "KQ278") {
+        // The stored page: record numbers, the unit after the speed.
+        modes = QStringList{"m/s", "km/h", "ft/s", "knots"};
+        b.rows << QStringList{"num", "speed value", "temp value"};
     } else {
         modes = QStringList{"℃", "℉"};
-        b.rows << QStringList{"Date", "Temperature", "", "Humidity", ""};
+        b.rows << (model == "KQ257" ? QStringList{"Date", "Temperature", "", "Humidity", ""}
+                                    : QStringList{"Date", "CH1", "CH2", "CH3", "CH4", "Unit"}.mid(0, 1)
+                                          + QStringList{"CH1", "CH2", "CH3", "CH4"}.mid(0, 1 + int(rng.bounded(4)))
+                                          + QStringList{"Unit"});
     }
     // Modes mixed only where a mode is no unit: a unit is converted.
     const bool mixed = (model == "KQ174" || model == "KQ285" || model == "KQ291") && rng.bounded(3) != 0;
@@ -87,9 +94,18 @@ Book generate(quint32 seed)
         const int decimals = mode == "Pa" ? 0 : mode == "kPa" ? 2 : mode == "psi" ? 3 : 1;
         const QString value =
             rng.bounded(16) == 0 ? "NULL" : QString::number(tenths / 10.0 * (decimals == 3 ? 0.01 : 1), 'f', decimals);
-        if (model == "KQ257")
+        if (model == "KQ257") {
             b.rows << QStringList{time, value, mode, QString::number(rng.bounded(1000) / 10.0, 'f', 1), "%RH"};
-        else
+        } else if (model == "KQ278") {
+            b.rows << QStringList{QString::number(i + 1),
+                                  value == "NULL" ? value : QString::number(tenths / 1000.0, 'f', 3) + mode,
+                                  QString::number(rng.bounded(400) / 10.0, 'f', 1) + "℃"};
+        } else if (model == "KQ240") {
+            QStringList row{time};
+            for (int c = 1; c < b.rows.first().size() - 1; ++c)
+                row << (rng.bounded(10) == 0 ? "NULL" : QString::number(int(rng.bounded(3000)) / 10.0 - 50, 'f', 1));
+            b.rows << row + QStringList{mode};
+        } else
             b.rows << QStringList{time, value, mode};
     }
     return b;
