@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QRadioButton>
 
 using namespace viewer_text;
@@ -43,9 +44,13 @@ import_data::import_data(QWidget *parent, QString filename)
     ui->setupUi(this);
     file.setFileName(file_name);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_refusal = file.errorString();
         qDebug() << "file canot open";
-        qDebug() << m_refusal;
+        qDebug() << file.errorString();
+        // The system's own words are English: the operator gets ours.
+        const QFileInfo info(file_name);
+        m_refusal = !info.exists() ? tr("%1 does not exist").arg(file_name)
+                    : info.isDir() ? tr("%1 is a folder, not a file").arg(file_name)
+                                   : tr("%1 cannot be opened for reading").arg(file_name);
         file.close();
         return;
     }
@@ -211,7 +216,7 @@ void import_data::ui_init()
     } else if (model_type == QLatin1String("KQ257") || model_type == QLatin1String("KQ263")) {
         const bool humidity = model_type == QLatin1String("KQ257");
         if (humidity)
-            KQ257_plot_init(ui->import_plot, has_date, tr("TEMP"), QStringLiteral("HUMI"));
+            KQ257_plot_init(ui->import_plot, has_date, tr("TEMP"), tr("HUMI"));
         else
             single_plot_init(ui->import_plot, has_date, tr("Light"), QString());
         remove(ui->radioButton_3);
@@ -396,7 +401,7 @@ void import_data::KQ240_plot_init(QCustomPlot *plot, bool date, const QString &l
 
 void import_data::KQ257_plot_init(QCustomPlot *plot, bool date, const QString &left, const QString &right)
 {
-    plot_init(plot, date, left, right, Legend::Shown, {"temp", "HUMI"}, {Qt::red, Qt::blue}, 1,
+    plot_init(plot, date, left, right, Legend::Shown, {tr("temp"), tr("HUMI")}, {Qt::red, Qt::blue}, 1,
               RightAxis::ShownWithDate, true);
 }
 
