@@ -1233,6 +1233,14 @@ wb.save(sys.argv[2])
                                                                             {T0, "23.5", "℃", "45.0", "%RH"}});
         QTest::newRow("anemometer") << text_book("WVT-8 datasheet", {{"Date", "speed value", "", "temp value", ""},
                                                                      {T0, "3.250", "m/s", "21.5", "℃"}});
+        QTest::newRow("thermometer extremes") << text_book("KQ240 datasheet", {{"Date", "CH1", "CH2", "CH3", "CH4", "Unit"},
+                                                                               {T0, "-328.0", "2501.6", "NULL", "77.5", "℉"}});
+        QTest::newRow("tachometer") << text_book("KQ174 datasheet", {{"Date", "Value", "Unit"},
+                                                                     {T0, "99999.9", "Contact RPM"}});
+        QTest::newRow("pressure in inH2O") << text_book("KQ186 datasheet", {{"Date", "Value", "Unit"},
+                                                                            {T0, "-80.29", "inH2O"}});
+        QTest::newRow("anemometer stored in mile/h") << text_book("WVT-8 datasheet", {{"num", "speed", "temp"},
+                                                                                      {"1", "67.108mile/h", "21.50℃"}});
     }
     void all_columns_in_view()
     {
@@ -1253,6 +1261,9 @@ wb.save(sys.argv[2])
         const int right = header->sectionViewportPosition(last) + header->sectionSize(last);
         QVERIFY2(right <= view->viewport()->width(),
                  qPrintable(QString("%1 > %2").arg(right).arg(view->viewport()->width())));
+        // And no text elided or wrapped: every cell and box whole.
+        const QStringList cut = textcheck::check_contents(&v);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
     }
 
     // Opening shows the busy cursor while the workbook is read.
