@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 
 using namespace viewer_text;
 
@@ -41,11 +44,16 @@ import_data::import_data(QWidget *parent, QString filename)
     : QWidget(parent), ui(new Ui::import_data), file_name(filename)
 {
     ui->setupUi(this);
+    m_form_table_width = ui->Table_frame->minimumWidth();
     file.setFileName(file_name);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_refusal = file.errorString();
         qDebug() << "file canot open";
-        qDebug() << m_refusal;
+        qDebug() << file.errorString();
+        // The system's own words are English: the operator gets ours.
+        const QFileInfo info(file_name);
+        m_refusal = !info.exists() ? tr("%1 does not exist").arg(file_name)
+                    : info.isDir() ? tr("%1 is a folder, not a file").arg(file_name)
+                                   : tr("%1 cannot be opened for reading").arg(file_name);
         file.close();
         return;
     }
@@ -59,26 +67,44 @@ import_data::import_data(QWidget *parent, QString filename)
     ui_init();
     load_data();
     show_table();
-    frame::ModelFrame::wrap_header(ui->import_table);
     QApplication::restoreOverrideCursor();
 }
 
-// Every column stretches, but the date-time keeps room for its text: beside
-// more than two values it wraps onto two lines, as in the model windows.
-// The value columns share what is left.
-void import_data::fit_date_column()
+// Each column as wide as its widest text, heading or cell, in one line;
+// the table's frame as wide as its columns, never narrower than the form's,
+// and no wider than leaves the graph side its least. A table that needs
+// more scrolls sideways.
+void import_data::fit_table()
 {
-    if (!has_date || table_model->columnCount() < 2)
-        return;
     QTableView *view = ui->import_table;
-    const QFontMetrics fm(view->font());
-    const bool wrap = table_model->columnCount() > 3;
-    view->setWordWrap(wrap);
-    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    view->setColumnWidth(0, fm.horizontalAdvance(wrap ? QStringLiteral("0000-00-00")
-                                                      : QStringLiteral("00:00:00 0000-00-00")) + 12);
-    // Columns that cannot all shrink into the table stay within reach.
+    QHeaderView *header = view->horizontalHeader();
+    view->setWordWrap(false);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetrics fm(view->font());
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
+    int columns = 0;
+    for (int c = 0; c < table_model->columnCount(); ++c) {
+        const int w = std::max(header->sectionSizeHint(c), table_model->widest_text(c, fm) + margin);
+        header->resizeSection(c, w);
+        columns += w;
+    }
+    // The statistics row keeps the room its widened boxes need (asked now,
+    // not when the groups lay themselves out again).
+    for (QWidget *group : {ui->groupBox_11, ui->groupBox_12, ui->groupBox_13})
+        group->updateGeometry();
+    ui->KQ240_widget->setMinimumWidth(
+        std::max(ui->KQ240_widget->minimumWidth(), ui->horizontalLayout_10->minimumSize().width()));
+    const QMargins around = ui->gridLayout_2->contentsMargins();
+    const int frame = columns + 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view)
+                      + around.left() + around.right() + 2 * ui->Table_frame->frameWidth();
+    int room = frame;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QMargins m = layout()->contentsMargins();
+        room = screen->availableGeometry().width() - m.left() - m.right() - layout()->spacing()
+               - ui->verticalLayout_2->minimumSize().width();
+    }
+    ui->Table_frame->setFixedWidth(std::max(m_form_table_width, std::min(frame, room)));
 }
 
 import_data::~import_data()
@@ -219,7 +245,7 @@ void import_data::ui_init()
     } else if (model_type == QLatin1String("KQ257") || model_type == QLatin1String("KQ263")) {
         const bool humidity = model_type == QLatin1String("KQ257");
         if (humidity)
-            KQ257_plot_init(ui->import_plot, has_date, tr("TEMP"), QStringLiteral("HUMI"));
+            KQ257_plot_init(ui->import_plot, has_date, tr("TEMP"), tr("HUMI"));
         else
             single_plot_init(ui->import_plot, has_date, tr("Light"), QString());
         remove(ui->radioButton_3);
@@ -429,7 +455,7 @@ void import_data::KQ240_plot_init(QCustomPlot *plot, bool date, const QString &l
 
 void import_data::KQ257_plot_init(QCustomPlot *plot, bool date, const QString &left, const QString &right)
 {
-    plot_init(plot, date, left, right, Legend::Shown, {"temp", "HUMI"}, {Qt::red, Qt::blue}, 1,
+    plot_init(plot, date, left, right, Legend::Shown, {tr("temp"), tr("HUMI")}, {Qt::red, Qt::blue}, 1,
               RightAxis::ShownWithDate, true);
 }
 

@@ -97,7 +97,7 @@ private:
     void KQ174_set_plot();
 
     void build_html();
-    void fit_date_column();
+    void fit_table();
     void show_table();
 
     // Shared steps of the loaders and finishers.
@@ -161,6 +161,7 @@ private:
     double m_last_key_read = 0;   // the last row key that has a place on the graph
     QString m_read_error;
     QString m_refusal;
+    int m_form_table_width = 0;   // the table's least width, as the form has it
 };
 
 #endif

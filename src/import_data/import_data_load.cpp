@@ -6,7 +6,9 @@
 #include "viewer_text.h"
 #include "viewer_units.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStyleOptionFrame>
 
 #include <cmath>
 #include <limits>
@@ -48,8 +50,7 @@ void import_data::show_table()
     QItemSelectionModel *old = ui->import_table->selectionModel();
     ui->import_table->setModel(table_model);
     delete old;
-    ui->import_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    fit_date_column();
+    fit_table();
 }
 
 bool import_data::begin_load(int graphs, const QVector<int> &unit_columns)
@@ -125,6 +126,25 @@ static QString decimal_text(double v, int decimals)
     return shown;
 }
 
+// A box widens to show its whole text, and keeps that room for the next.
+static void fit_box(QLineEdit *box)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    const QMargins tm = box->textMargins();
+    // The line edit's own 2 px each side of the text, its cursor and a
+    // pixel beside it, and one for the text's fractional width.
+    const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, box);
+    const QSize text(box->fontMetrics().horizontalAdvance(box->text()) + tm.left() + tm.right() + 2 * 2 + cursor + 2,
+                     box->fontMetrics().height());
+    const int need = box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, box).width();
+    if (need <= box->minimumWidth())
+        return;
+    box->setMaximumWidth(std::max(box->maximumWidth(), need));
+    box->setMinimumWidth(need);
+}
+
 void import_data::show_statistics(int channel, int precision, const QString &suffix)
 {
     QLineEdit *boxes[4][3] = {
@@ -142,6 +162,7 @@ void import_data::show_statistics(int channel, int precision, const QString &suf
         if (!box)
             continue;
         box->setText(s.samples.isEmpty() ? k_null : decimal_text(values[g], precision) + suffix);
+        fit_box(box);
         box->setCursorPosition(0);   // a text wider than the box keeps its digits in view
     }
 }
