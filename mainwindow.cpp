@@ -228,9 +228,13 @@ void MainWindow::on_language_Button_clicked()
 {
     if (!settings)
         settings = settings_step::open_settings();
-    settings_step::toggle_language(*settings);
+    const bool kept = settings_step::toggle_language(*settings);
     english_loaded = !english_loaded;
     load_language(english_loaded);
+    if (!kept) {
+        settings_step::language_not_kept();
+        return;
+    }
     QMessageBox::information(nullptr, tr("Note"),
                              tr("Need to restart the software after changing the language!"),
                              QMessageBox::Ok);

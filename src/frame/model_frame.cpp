@@ -303,11 +303,14 @@ void ModelFrame::fit_tool_buttons()
 
 void ModelFrame::language_switch()
 {
-    settings_step::toggle_language(*m_settings);
-    m_settings->sync();
+    const bool kept = settings_step::toggle_language(*m_settings);
     const bool was = language_flag;
     language_flag = !language_flag;
     load_translation(was);
+    if (!kept) {
+        settings_step::language_not_kept();
+        return;
+    }
     QMessageBox box(QMessageBox::Information, tr_window(m_config.notice_title),
                     tr_window("Need to restart the software after changing the language!"), QMessageBox::Ok);
     box.exec();

@@ -8,6 +8,7 @@
 #include "disk_faults.h"
 #include "common/settings_step.h"
 #include "common/version.h"
+#include "common/log_handler.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -274,10 +275,12 @@ private slots:
         }
     }
 
-    // A language switch that cannot be stored says so once, beside the
-    // restart note; the file stays where it is and as it was.
-    void lost_language_switch_warns_once_data() { testkit::FaultyFolder::add_rows(false); }
-    void lost_language_switch_warns_once()
+    // A language switch that cannot be stored says so, in the language now
+    // shown, instead of asking for a restart that would bring the old one
+    // back; switching back to the stored language asks for the restart as
+    // usual. The file stays where it is and as it was.
+    void lost_language_switch_is_told_data() { testkit::FaultyFolder::add_rows(false); }
+    void lost_language_switch_is_told()
     {
         QFETCH(int, fault);
         const QByteArray config = "[General]\nXOVA_softwave=true\nPort=   \nBaund=115200\nLanguage=EN\n";
@@ -287,19 +290,80 @@ private slots:
         MainWindow w;
         w.show();
         testkit::BoxWatcher boxes;
-        const QString note = QStringLiteral("更改语言后需要重启软件!");
+        QMetaObject::invokeMethod(child<QToolButton>(&w, "language_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(boxes.wait_for(1));
         QMetaObject::invokeMethod(child<QToolButton>(&w, "language_Button"), "click", Qt::QueuedConnection);
         QVERIFY(boxes.wait_for(2));
-        QMetaObject::invokeMethod(child<QToolButton>(&w, "language_Button"), "click", Qt::QueuedConnection);
+        QTest::qWait(200);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.boxes()[0].title, QStringLiteral("警告"));
+        QCOMPARE(boxes.boxes()[0].text, QStringLiteral("语言设置无法保存：\n%1\n下次启动仍显示原来的语言。")
+                                            .arg(folder.file("config.ini")));
+        QCOMPARE(boxes.boxes()[0].icon, QMessageBox::Warning);
+        QCOMPARE(boxes.boxes()[1].title, QStringLiteral("Note"));
+        QCOMPARE(boxes.boxes()[1].text, QStringLiteral("Need to restart the software after changing the language!"));
+        QCOMPARE(testkit::file_bytes(folder.file("config.ini")), config);
+    }
+
+    // A read-only install, as the program runs it (its log handler on): the
+    // user hears once that the log cannot be written, and where it was to
+    // go; a language switch in a model window that cannot be kept says so.
+    // Every box speaks the language shown at that moment.
+    void read_only_install_tells_in_the_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("EN") << "EN";
+        QTest::newRow("CH") << "CH";
+    }
+    void read_only_install_tells_in_the_language()
+    {
+        QFETCH(QString, language);
+        const bool chinese = language == QLatin1String("CH");
+        testkit::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
+        const QByteArray config = "[General]\nXOVA_softwave=true\nPort=   \nBaund=115200\nLanguage="
+                                  + language.toLatin1() + "\n";
+        UnwritableConfig unwritable(int(testkit::FaultyFolder::Fault::ReadOnlyFolder), config);
+        QVERIFY2(unwritable.made, qPrintable(unwritable.folder.how()));
+        const testkit::FaultyFolder &folder = unwritable.folder;
+        struct Handler
+        {
+            QtMessageHandler old = qInstallMessageHandler(log_message_handler);
+            Handler() { rearm_log_loss_notice(); tell_log_loss_on_screen(true); }
+            ~Handler() { tell_log_loss_on_screen(false); qInstallMessageHandler(old); }
+        } handler;
+
+        testkit::BoxWatcher boxes;
+        MainWindow w;
+        w.show();
+        QVERIFY(boxes.wait_for(1));
+        const QString log_file = folder.file("log/log_2024-03-05.txt");
+        QCOMPARE(boxes.last().title, chinese ? QStringLiteral("警告") : QStringLiteral("warning"));
+        QCOMPARE(boxes.last().text, (chinese ? QStringLiteral("日志无法写入：\n") : QStringLiteral("The log cannot be written:\n"))
+                                        + log_file);
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+
+        w.ui_init(QStringLiteral("KQ263 照度计"), "p");
+        QWidget *model = visible_model_window();
+        QVERIFY(model);
+        QMetaObject::invokeMethod(child<QToolButton>(model, "language_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(boxes.wait_for(2));
+        // Now in the other language.
+        QCOMPARE(boxes.last().title, chinese ? QStringLiteral("warning") : QStringLiteral("警告"));
+        QCOMPARE(boxes.last().text,
+                 (chinese ? QStringLiteral("The language could not be saved:\n%1\nThe next start shows the earlier language.")
+                          : QStringLiteral("语言设置无法保存：\n%1\n下次启动仍显示原来的语言。"))
+                     .arg(folder.file("config.ini")));
+        // Back to the stored language: the usual note.
+        QMetaObject::invokeMethod(child<QToolButton>(model, "language_Button"), "click", Qt::QueuedConnection);
         QVERIFY(boxes.wait_for(3));
         QTest::qWait(200);
-        QCOMPARE(boxes.count(), 3);
-        QCOMPARE(boxes.boxes()[0].title, QStringLiteral("warning"));
-        QCOMPARE(boxes.boxes()[0].text, "The settings could not be saved:\n" + folder.file("config.ini"));
-        QCOMPARE(boxes.boxes()[0].icon, QMessageBox::Warning);
-        QCOMPARE(boxes.boxes()[1].text, note);
-        QCOMPARE(boxes.boxes()[2].title, QStringLiteral("Note"));
+        QCOMPARE(boxes.count(), 3);   // the log was told once
+        QCOMPARE(boxes.last().title, chinese ? QStringLiteral("提示") : QStringLiteral("info"));
+        QCOMPARE(boxes.last().text, chinese ? QStringLiteral("切换语言后需要重启软件！")
+                                            : QStringLiteral("Need to restart the software after changing the language!"));
+        QVERIFY(!QFile::exists(log_file));
         QCOMPARE(testkit::file_bytes(folder.file("config.ini")), config);
+        model->close();
     }
 
     // The warning that the settings cannot be saved at hand-over speaks the
