@@ -144,7 +144,6 @@ void import_data::get_config_data()
     read_sheet();
     const QString a1 = m_sheet.cell(1, 1);
     const QString a2 = m_sheet.cell(2, 1);
-    const QString a3 = m_sheet.cell(3, 1);
     const QString b3 = m_sheet.cell(3, 2);
     const QString c3 = m_sheet.cell(3, 3);
 
@@ -222,7 +221,6 @@ void import_data::get_config_data()
         }
     }
     has_date = a2 == QLatin1String("Date") || a2 == QStringLiteral("日期") || dated;
-    Q_UNUSED(a3);
 }
 
 // ------------------------------------------------------------ set-up
