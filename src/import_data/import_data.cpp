@@ -207,16 +207,24 @@ void import_data::get_config_data()
     qDebug() << "model type " + a2;
 
     // Some stored pages head their date-times "num": a date-time is a time
-    // whatever the heading says.
-    quint32 first = 0;
-    const bool a3_time = !a3.isEmpty() && m_times.parse(a3, &first);
-    if (a2 == QLatin1String("Date") || a2 == QStringLiteral("日期") || a3_time) {
-        has_date = true;
-        start_time = a3_time ? first : 0;
-    } else {
-        has_date = false;
-        start_time = 0;
+    // whatever the heading says, and one row whose date does not read (a
+    // record's time 0 written in another zone) leaves the column a time
+    // column. The axis starts at the first row with a real time.
+    bool dated = false;
+    start_time = 0;
+    for (int r : m_sheet.rows()) {
+        const QString a = m_sheet.cell(r, 1);
+        quint32 t = 0;
+        if (r < 3 || !date_shape(a))
+            continue;
+        dated = true;
+        if (m_times.parse(a, &t) && !no_time(a)) {
+            start_time = t;
+            break;
+        }
     }
+    has_date = a2 == QLatin1String("Date") || a2 == QStringLiteral("日期") || dated;
+    Q_UNUSED(a3);
 }
 
 // ------------------------------------------------------------ set-up
@@ -266,6 +274,7 @@ void import_data::ui_init()
         remove(ui->radioButton_5);
         remove_channels_from(2);
         statistics.add_channel();
+        KQ285_mode_radios();
     } else if (model_type == QLatin1String("KQ186")) {
         single_plot_init(ui->import_plot, has_date, tr("pressure"), QString());
         KQ186_radio_init();
@@ -312,6 +321,30 @@ void import_data::move_spacer_down()
 {
     ui->verticalLayout->removeItem(ui->verticalSpacer);
     ui->verticalLayout->addItem(ui->verticalSpacer);
+}
+
+// A file of several weightings gets a radio per weighting, the first
+// row's checked: the graph and statistics hold the one chosen, the table
+// every row. A file of one weighting keeps the empty group.
+void import_data::KQ285_mode_radios()
+{
+    const QStringList modes = modes_in_file();
+    if (modes.size() < 2)
+        return;
+    // The group's room; a file of more texts than a meter has weightings
+    // is no meter's.
+    for (int i = 0; i < modes.size() && i < 9; ++i) {
+        auto *radio = new QRadioButton(modes[i], ui->groupBox);
+        radio->setObjectName(QStringLiteral("weighting_%1").arg(i + 1));
+        ui->verticalLayout->addWidget(radio);
+        radio->setChecked(i == 0);
+        connect(radio, &QRadioButton::clicked, this, [this] {
+            clear_data();
+            load_data();
+        });
+        m_mode_radios.append(radio);
+    }
+    move_spacer_down();
 }
 
 void import_data::KQ186_radio_init()

@@ -328,11 +328,14 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         } else if (type == QLatin1String("b")) {
             text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         } else if (type == QLatin1String("d")) {
-            text = dates::iso_text(value);
+            // Dates belong to the time column; elsewhere the cell is kept as written.
+            if (col == 1)
+                text = dates::iso_text(value);
             if (text.isEmpty())
                 text = value;
         } else {
-            if (style >= 0 && style < date_styles.size() && date_styles[style])
+            // A reading shown through a date format elsewhere is still the reading.
+            if (col == 1 && style >= 0 && style < date_styles.size() && date_styles[style])
                 text = dates::serial_text(value.trimmed().toDouble(), date1904);
             if (text.isEmpty())
                 text = number_text(value);

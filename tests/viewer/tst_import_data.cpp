@@ -10,6 +10,7 @@
 #include "workbook/workbook.h"
 
 #include "sound_rig.h"
+#include "viewer_check.h"
 #include "window_kit.h"
 #include "../tools/tools_kit.h"
 
@@ -689,10 +690,18 @@ private slots:
                                                            {"12:00:03 2024-01-01", "30.0", "m/min"}});
         testkit::SoundCounter sounds;
         import_data v(nullptr, path);
+        // "ALL" lists every row; the graph and the statistics hold one mode,
+        // the first row's, and the axis says which.
         QCOMPARE(table_rows(v), 4);
-        QCOMPARE(boxes(v, 1), (QStringList{"70000.00", "10.00", "17515.00"}));
+        QCOMPARE(boxes(v, 1), (QStringList{"10.00", "10.00", "10.00"}));
+        QCOMPARE(plot(v)->graph(0)->dataCount(), 1);
+        QCOMPARE(plot(v)->yAxis->label(), QStringLiteral("value (m)"));
+        QCOMPARE(viewer_check::check_every_radio(v), QString());
+
+        radio(v, "ft/min")->click();
+        QCOMPARE(boxes(v, 1), (QStringList{"70000.00", "70000.00", "70000.00"}));
         QCOMPARE(sounds.total(), 0);   // 70000 is beyond 65535, but no limit is set
-        QCOMPARE(plot(v)->graph(0)->dataCount(), 4);   // "ALL" shows every row too
+        QCOMPARE(plot(v)->yAxis->label(), QStringLiteral("value"));
 
         radio(v, "m/min")->click();
         QCOMPARE(table_rows(v), 2);
@@ -846,8 +855,8 @@ wb.save(sys.argv[2])
                "ws.append(['num', 'Value', 'Unit'])\n"
                "ws.append([D(2024, 1, 1, 12, 0, 0), 12.5, 'm'])\n"
                "ws.append([D(2024, 1, 1, 12, 0, 2), 1480, 'Photo RPM'])\n"
-            << "" << Rows{{T0, "12.5", "m"}, {T2, "1480", "Photo RPM"}} << QStringList{"1480.00", "12.50", "746.25"}
-            << "" << 2 << t0 << t2;
+            << "" << Rows{{T0, "12.5", "m"}, {T2, "1480", "Photo RPM"}} << QStringList{"12.50", "12.50", "12.50"}
+            << "ALL" << 1 << t0 << t0;
         QTest::newRow("unreadable dates among good ones")
             << "ws['A1'] = 'KQ263 datasheet'\n"
                "ws.append(['Date', 'light value', 'unit'])\n"
@@ -865,6 +874,16 @@ wb.save(sys.argv[2])
                "    ws.append([t + ' 2024-01-01', v, 'dbA'])\n"
             << "" << Rows{{T0, "41.5", "dbA"}, {T1, "1e400", "dbA"}, {T2, "42.5", "dbA"}, {T3, "1E+25", "dbA"}}
             << QStringList{"42.50", "41.50", "42.00"} << "" << 2 << t0 << t2;
+        // A date format belongs to the time column: a reading shown
+        // through one is still the reading.
+        QTest::newRow("reading cell with a date format")
+            << "ws['A1'] = 'KQ285 datasheet'\n"
+               "ws.append(['Date', 'Decibels', 'weight'])\n"
+               "ws.append(['12:00:00 2024-01-01', 41.5, 'dbA'])\n"
+               "ws.append(['12:00:01 2024-01-01', 42.5, 'dbA'])\n"
+               "ws['B3'].number_format = 'yyyy-mm-dd h:mm:ss'\n"
+            << "" << Rows{{T0, "41.5", "dbA"}, {T1, "42.5", "dbA"}} << QStringList{"42.50", "41.50", "42.00"} << ""
+            << 2 << t0 << t1;
         QTest::newRow("empty unit")
             << "ws['A1'] = 'KQ240 datasheet'\n"
                "ws.append(['Date', 'CH1', 'Unit'])\n"
@@ -955,6 +974,7 @@ wb.save(sys.argv[2])
             QCOMPARE(table_row(v, r), rows[r]);
         QCOMPARE(boxes(v, 1), channel1);
         QCOMPARE(plot(v)->graph(0)->dataCount(), points);
+        QCOMPARE(viewer_check::check_view(v), QString());
         for (int k = 0; k < plot(v)->graphCount(); ++k) {
             const QCPGraph *g = plot(v)->graph(k);
             const QCPRange x = g->keyAxis()->range(), y = g->valueAxis()->range();
@@ -1294,10 +1314,11 @@ wb.save(sys.argv[2])
             text_rows(w, "KQ285 datasheet", {{"Date", "Decibels", "weight"}, {T0, "49.5", "dbA"}});
             w.write_string(1048576, 1, T1);
             w.write_string(1048576, 2, "50.5");
+            w.write_string(1048576, 3, "dbA");
         }));
         QCOMPARE(v.read_error(), QString());
         QCOMPARE(table_rows(v), 2);
-        QCOMPARE(table_row(v, 1), (QStringList{T1, "50.5", ""}));
+        QCOMPARE(table_row(v, 1), (QStringList{T1, "50.5", "dbA"}));
         QCOMPARE(plot(v)->graph(0)->dataCount(), 2);
     }
 
@@ -1482,11 +1503,22 @@ wb.save(sys.argv[2])
         testkit::BoxWatcher seen;
         tools_kit::ChooserAnswer chooser([&](QFileDialog *fd) { tools_kit::choose(fd, path); });
         v.findChild<QPushButton *>("save_bmp")->click();
-        QVERIFY2(seen.wait_for(1), qPrintable(folder.how()));
-        QCOMPARE(seen.last().title, QStringLiteral("warning"));
-        QVERIFY(seen.last().text.startsWith("The picture could not be saved:\n" + path));
+        // The chooser asks first whether to replace the earlier file.
+        testkit::BoxRecord warning;
+        const auto warned = [&] {
+            for (const testkit::BoxRecord &b : seen.boxes())
+                if (b.title == QLatin1String("warning"))
+                    warning = b;
+            return !warning.title.isEmpty();
+        };
+        const bool told = testkit::wait_until(warned);
+        QStringList boxes;
+        for (const testkit::BoxRecord &b : seen.boxes())
+            boxes << b.title + "|" + b.text;
+        QVERIFY2(told, qPrintable(folder.how() + ": " + boxes.join(" / ")));
+        QVERIFY(warning.text.startsWith("The picture could not be saved:\n" + path));
         // A full disk is told in the system's words.
-        QVERIFY2(seen.last().text.endsWith(folder.system_reason()), qPrintable(seen.last().text));
+        QVERIFY2(warning.text.endsWith(folder.system_reason()), qPrintable(warning.text));
         QCOMPARE(testkit::file_bytes(path), testkit::small_bmp());
         QCOMPARE(folder.leftovers(), QStringList());
     }
