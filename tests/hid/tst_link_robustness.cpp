@@ -210,6 +210,53 @@ void destructor_right_after_start()
     QCOMPARE(hidsim::open_handles(Kind::path()), 0);
 }
 
+// Reads on the path wait on the test's clock while this lives; made after
+// the link, so that the link can still end when a test fails.
+struct ReadClockHeld
+{
+    std::string path;
+    explicit ReadClockHeld(const std::string &p) : path(p) { hidsim::hold_read_clock(path, true); }
+    ~ReadClockHeld() { hidsim::hold_read_clock(path, false); }
+};
+
+template <class L>
+void stop_ends_a_waiting_read()
+{
+    using Kind = LinkKind<L>;
+    Kind::plug();
+    L link;
+    ReadClockHeld held(Kind::path());
+    Kind::open(link);
+    QVERIFY(testkit::wait_until([] { return hidsim::readers(Kind::path()) > 0; }));
+    link.stop();
+    hidsim::advance_read_clock(Kind::path(), 100);
+    QVERIFY(testkit::wait_until([&] { return link.isFinished(); }));
+}
+
+template <class L>
+void hand_over_wakes_the_reader(bool busy)
+{
+    using Kind = LinkKind<L>;
+    Kind::plug();
+    L link;
+    testkit::Heard state(&link, &L::HID_status_update);
+    testkit::Heard rt(&link, &L::HID_get_rt_data);
+    link.start();
+    const int passes = hidsim::enumerate_count();
+    QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() > passes + 1; }));
+    hidsim::set_open_fails(Kind::path(), busy);
+    link.hid_connect(QString::fromStdString(Kind::path()));
+    hidsim::set_open_fails(Kind::path(), false);
+    QVERIFY(testkit::wait_until([&] {
+        for (const QVariantList &args : state)
+            if (args[0].toInt() == 0)
+                return true;
+        return false;
+    }));
+    link.HID_interface_cmd(1);
+    QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
+}
+
 void add_link_rows(const std::function<void(QTestData &)> &more = nullptr, const char *what = nullptr)
 {
     for (const char *link : {"general", "KQ291"}) {
@@ -295,6 +342,41 @@ private slots:
             ::stale_states_never_follow_connected<HID_INTERDACE>();
         else
             ::stale_states_never_follow_connected<KQ291_HID_INTERDACE>();
+    }
+
+    // A window closes while its link waits on a silent instrument: the
+    // reader sees the stop after a tenth of a second of waiting, not after
+    // the silence an upload ends on.
+    void stop_ends_a_waiting_read_data()
+    {
+        QTest::addColumn<QString>("link");
+        add_link_rows();
+    }
+    void stop_ends_a_waiting_read()
+    {
+        if (general_link())
+            ::stop_ends_a_waiting_read<HID_INTERDACE>();
+        else
+            ::stop_ends_a_waiting_read<KQ291_HID_INTERDACE>();
+    }
+
+    // The reader idles for want of a device until it is handed one,
+    // directly or (busy at first) by the hot-plug pass: the first poll is
+    // then answered without the reader having to wake by itself.
+    void hand_over_wakes_the_reader_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("busy");
+        add_link_rows([](QTestData &row) { row << false; }, "handed over");
+        add_link_rows([](QTestData &row) { row << true; }, "busy, reopened by the hot-plug pass");
+    }
+    void hand_over_wakes_the_reader()
+    {
+        QFETCH(bool, busy);
+        if (general_link())
+            ::hand_over_wakes_the_reader<HID_INTERDACE>(busy);
+        else
+            ::hand_over_wakes_the_reader<KQ291_HID_INTERDACE>(busy);
     }
 
     void destructor_right_after_start_data()

@@ -174,6 +174,12 @@ QString check_channel(import_data &v, int k, const Channel &ch, QStringList *mod
             modes->append(row.unit);
     }
 
+    // A row that names no mode beside rows that do is shown as written.
+    if (ch.by_mode && std::any_of(rows.begin(), rows.end(), [](const Row &r) { return !r.unit.isEmpty(); })) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const Row &r) { return r.unit.isEmpty(); }),
+                   rows.end());
+        modes->removeAll(QString());
+    }
     // The mode or unit on view.
     QString mode;
     if (ch.by_mode) {
@@ -260,8 +266,7 @@ QString check(import_data &v, QStringList *modes, QStringList *shown)
             return fault;
         if (k == 0) {
             *modes = channel_modes;
-            if (!mode.isEmpty())
-                shown->append(mode);
+            shown->append(mode);
         }
     }
     return {};

@@ -246,8 +246,10 @@ private slots:
         });
         win.w->get_rt_data_cmd_slot();
         QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 3000));
-        testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000);
-        QTest::qWait(300);
+        if (rows)
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000));
+        else
+            QTest::qWait(300);   // an answer shown would be there by then
         QCOMPARE(win.rt_table()->rowCount(), rows);
         if (rows)
             QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("50"));

@@ -2,3 +2,10 @@
 if(SENSAVO_SANITIZE)
   target_compile_definitions(tst_import_data PRIVATE SENSAVO_SANITIZED)
 endif()
+# The exports again on a 1280 x 800 X screen, where the viewer's texts and
+# columns are judged as the operator gets them.
+add_test(NAME window_exports_in_viewer_1280x800
+         COMMAND sh ${CMAKE_SOURCE_DIR}/tests/shell/under_xvfb.sh 1280x800 $<TARGET_FILE:tst_window_exports_in_viewer>)
+set_tests_properties(window_exports_in_viewer_1280x800 PROPERTIES
+    ENVIRONMENT "SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    TIMEOUT 300)
