@@ -309,6 +309,9 @@ private slots:
         QCOMPARE(win.label("MIN_T_label"), QString("55.00dBA"));
         QCOMPARE(win.label("AVG_T_label"), QString("57.70dBA"));
         QCOMPARE(int(win.inst->received(4).size()), 1);
+        win.poll_once();   // 55.00 again
+        QCOMPARE(win.label("MAX_T_label"), QString("60.10dBA"));
+        QCOMPARE(win.label("AVG_T_label"), QString("57.03dBA"));
     }
 
     void upload_without_answer_says_so_data()
