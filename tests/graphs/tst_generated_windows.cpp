@@ -16,6 +16,7 @@
 
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
+#include "KQ240_interface/kq240_interface.h"
 #include "KQ257_interface/kq257_interface.h"
 #include "KQ263_interface/kq263_interface.h"
 #include "KQ278_interface/kq278_interface.h"
@@ -24,6 +25,7 @@
 #include "general_instrument.h"
 #include "import_data/import_data.h"
 #include "instrument_words.h"
+#include "serialsim.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -348,6 +350,43 @@ struct Run
     }
 };
 
+// The serial thermometer: one word per channel of the variant, tenths of
+// a degree Celsius, 28000 and above no reading; stored records by number.
+struct Kq240Run
+{
+    testkit::ProgramDir dir;
+    testkit::FixedClock clock{PC_TIME};
+    testkit::SoundCounter sounds;
+    serialsim::SerialThermometer sim;
+    std::unique_ptr<KQ240_INTERFACE> w;
+    rig::Boxes boxes{60000};
+    int channels;
+    QVector<QVector<qint16>> rt, stored;
+    int unit = 0;
+    bool stored_page = false, polling = false, upload_checked = false, boxes_kept = false;
+    int exports = 0;
+
+    explicit Kq240Run(const QString &variant)
+        : channels(variant == QLatin1String("KQ2401") ? 1 : variant == QLatin1String("KQ2402") ? 2 : 4)
+    {
+        w.reset(new KQ240_INTERFACE);
+        w->get_KQ240x(variant);
+        w->set_device_path(sim.port_name());
+        w->resize(1350, 730);
+        w->show();
+        QMetaObject::invokeMethod(w.get(), "set_stamp_slot", Q_ARG(int, 3600));
+    }
+    template <class T> T *get(const QString &name) { return w->findChild<T *>(name); }
+    QTableWidget *table() { return get<QTableWidget>(stored_page ? "read_table_data" : "RT_table_data"); }
+    QCustomPlot *plot() { return get<QCustomPlot>(stored_page ? "read_plot" : "RT_plot"); }
+};
+
+Dec kq240_value(qint16 raw, int unit)
+{
+    const Dec c = dec(raw, 1);
+    return unit ? add(mul(c, dec("1.8")), dec(32, 0)) : c;
+}
+
 QString number_of(const QString &text)
 {
     static const QRegularExpression rx(QStringLiteral("^-?\\d+(\\.\\d+)?"));
@@ -651,6 +690,187 @@ private slots:
         QFETCH(QString, model);
         QFETCH(quint32, seed);
         run_sequence(::model(model), seed, {});
+    }
+
+    void kq240_step(Kq240Run &r, QRandomGenerator &g, QString *did)
+    {
+        const int op = g.bounded(100);
+        auto reading = [&] { return qint16(g.bounded(10) == 0 ? 28000 + g.bounded(100) : g.bounded(-400, 1500)); };
+        if (op < 35) {
+            *did = "poll";
+            if (!r.polling)
+                return;
+            QVector<qint16> words;
+            for (int k = 0; k < r.channels; ++k)
+                words << reading();
+            r.sim.set_channels(words);
+            const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
+            QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
+            QVERIFY(testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }, 5000));
+            r.rt << words;
+            r.boxes_kept = r.stored_page;   // the fields keep the stored records' figures
+        } else if (op < 45) {
+            *did = "start";
+            if (r.polling)
+                return;
+            r.get<QPushButton>("start_button")->click();
+            r.boxes_kept = r.boxes_kept || r.stored_page;
+            r.polling = true;
+            r.stored_page = r.upload_checked = false;
+        } else if (op < 52) {
+            *did = "pause";
+            r.get<QPushButton>("Pause_Button")->click();
+            r.polling = r.upload_checked = false;
+        } else if (op < 72) {
+            const int unit = g.bounded(2);
+            *did = QString("click %1").arg(unit);
+            QRadioButton *b = r.get<QRadioButton>(unit ? "radioButton_2" : "radioButton");
+            if (!b->isEnabled())
+                return;
+            b->click();
+            r.unit = unit;
+        } else if (op < 84) {
+            if (r.upload_checked) {
+                *did = "upload unchecked";
+                r.get<QPushButton>("upload_Button")->click();
+                r.upload_checked = false;
+                return;
+            }
+            QVector<QVector<qint16>> records;
+            QVector<qint16> words;
+            const int n = g.bounded(1, 7);
+            for (int i = 0; i < n; ++i) {
+                QVector<qint16> rec;
+                for (int k = 0; k < r.channels; ++k)
+                    rec << reading();
+                if (!records.isEmpty() && g.bounded(5) == 0)
+                    rec = records.last();
+                records << rec;
+                words << rec;
+            }
+            *did = QString("upload %1 records").arg(n);
+            r.sim.set_stored(words);
+            testkit::BoxWatcher watcher;
+            window_kit::upload(r.w.get(), watcher);
+            QVERIFY(testkit::wait_until([&] { return r.get<QTableWidget>("read_table_data")->rowCount() == n; }, 10000));
+            r.stored = records;
+            r.rt.clear();
+            r.stored_page = r.upload_checked = true;
+            r.polling = false;
+            r.boxes_kept = false;
+        } else if (op < 92) {
+            *did = "clear";
+            r.get<QPushButton>("data_export_Button")->click();
+            r.rt.clear();
+            r.stored.clear();
+            r.boxes_kept = true;
+        } else {
+            *did = "export";
+            const QString path = r.dir.file(QString("kq240_%1.xlsx").arg(r.exports++));
+            {
+                rig::SaveNames names(path);
+                r.w->SAVE_table_Slot();
+            }
+            if (r.table()->rowCount() == 0)
+                return;
+            import_data v(nullptr, path);
+            QVERIFY2(v.read_error().isEmpty(), qPrintable(v.read_error()));
+            for (QRadioButton *b : v.findChildren<QRadioButton *>())
+                if (b->text() == QString(r.unit ? "℉" : "℃"))
+                    b->click();
+            const QCustomPlot *vp = v.findChild<QCustomPlot *>("import_plot");
+            for (int k = 0; k < r.channels && k < vp->graphCount() && k < r.plot()->graphCount(); ++k)
+                QVERIFY2(vp->graph(k)->dataCount() == r.plot()->graph(k)->dataCount(),
+                         qPrintable(QString("viewer channel %1: %2 points, the window %3")
+                                        .arg(k + 1).arg(vp->graph(k)->dataCount()).arg(r.plot()->graph(k)->dataCount())));
+            bool readings = false;
+            for (const QVector<qint16> &row : r.stored_page ? r.stored : r.rt)
+                readings = readings || row[0] < 28000;
+            if (!r.boxes_kept && readings)
+                QCOMPARE(number_of(v.findChild<QLineEdit *>("lineEdit_41")->text()),
+                         number_of(r.get<QLineEdit>("lineEdit_9")->text()));
+        }
+    }
+
+    void kq240_check(Kq240Run &r, const QString &at)
+    {
+        const QVector<QVector<qint16>> &rows = r.stored_page ? r.stored : r.rt;
+        QVERIFY2(r.table()->rowCount() == rows.size(), qPrintable(at + "rows"));
+        const char *const max_f[] = {"lineEdit_9", "lineEdit_10", "lineEdit_11", "lineEdit_12"};
+        const char *const min_f[] = {"lineEdit_13", "lineEdit_14", "lineEdit_15", "lineEdit_16"};
+        const char *const avg_f[] = {"lineEdit_17", "lineEdit_18", "lineEdit_19", "lineEdit_20"};
+        for (int k = 0; k < r.channels; ++k) {
+            QVector<Dec> values;
+            QVector<double> points, drawn;
+            for (const QVector<qint16> &row : rows)
+                if (row[k] < 28000) {
+                    values << kq240_value(row[k], r.unit);
+                    points << as_double(values.last());
+                }
+            const QCPGraph *gr = r.plot()->graph(k);
+            if (!gr) {   // the graphs are made at the first start or upload
+                QVERIFY2(points.isEmpty(), qPrintable(at + "readings without a graph"));
+                continue;
+            }
+            const QCPRange keys = gr->keyAxis()->range(), vals = gr->valueAxis()->range();
+            for (auto it = gr->data()->constBegin(); it != gr->data()->constEnd(); ++it) {
+                drawn << it->value;
+                QVERIFY2(keys.contains(it->key) && vals.contains(it->value),
+                         qPrintable(at + QString("channel %1 point out of view").arg(k + 1)));
+            }
+            std::sort(points.begin(), points.end());
+            std::sort(drawn.begin(), drawn.end());
+            bool same = points.size() == drawn.size();
+            for (int i = 0; same && i < points.size(); ++i)
+                same = qAbs(points[i] - drawn[i]) <= 1e-5 * qMax(1.0, qAbs(points[i]));
+            QVERIFY2(same, qPrintable(at + QString("channel %1: %2 points for %3 readings").arg(k + 1)
+                                                .arg(drawn.size()).arg(points.size())));
+            if (r.boxes_kept || values.isEmpty())
+                continue;
+            Dec hi = values[0], lo = values[0];
+            for (const Dec &v : values) {
+                if (less(hi, v))
+                    hi = v;
+                if (less(v, lo))
+                    lo = v;
+            }
+            const QString u = r.unit ? "℉" : "℃";
+            const QString want = rounded(hi, 1) + u + " " + rounded(lo, 1) + u + " " + mean_rounded(values, 1) + u;
+            const QString got = r.get<QLineEdit>(max_f[k])->text() + " " + r.get<QLineEdit>(min_f[k])->text() + " "
+                                + r.get<QLineEdit>(avg_f[k])->text();
+            QVERIFY2(got == want, qPrintable(at + QString("channel %1 fields %2, readings %3").arg(k + 1).arg(got, want)));
+        }
+    }
+
+    void kq240_seeds_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<quint32>("seed");
+        const int more = qEnvironmentVariableIntValue("SENSAVO_SEEDS");
+        for (const char *v : {"KQ240", "KQ2401", "KQ2402"})
+            for (quint32 seed = 1; seed <= quint32(3 + more); ++seed)
+                QTest::newRow(qPrintable(QString("%1 seed %2").arg(v).arg(seed))) << QString(v) << seed;
+    }
+    void kq240_seeds()
+    {
+        QFETCH(QString, variant);
+        QFETCH(quint32, seed);
+        QRandomGenerator g(seed);
+        Kq240Run r(variant);
+        QStringList done;
+        for (int i = 0; i < 30; ++i) {
+            QString did;
+            kq240_step(r, g, &did);
+            done << did;
+            const QString at = QString("%1 seed %2 after %3: ").arg(variant).arg(seed).arg(done.join(", "));
+            if (QTest::currentTestFailed()) {
+                qWarning("%s", qPrintable(at));
+                return;
+            }
+            kq240_check(r, at);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // The sequences the generator found the faults of with, kept as they are.
