@@ -2,6 +2,7 @@
 
 #include "common/app_env.h"
 #include "common/settings_step.h"
+#include "common/version.h"
 #include "common/waiting_box.h"
 #include "frame/cell_delegate.h"
 #include "frame/kept_background.h"
@@ -37,7 +38,6 @@
 
 namespace frame {
 
-const double k_version = 1.22;
 // The clock's wait after a reading: readings a second apart come first.
 const int k_clock_after_reading_ms = 1500;
 
@@ -224,7 +224,7 @@ void ModelFrame::status_bar_init()
     bar->addWidget(m_link_label);
     m_link_label->setText(QStringLiteral("not connected"));
     bar->addPermanentWidget(m_version_label);
-    m_version_label->setText(QStringLiteral("VER:%1").arg(k_version));
+    m_version_label->setText(QStringLiteral("VER:%1").arg(program_version::k_version));
 
     // While readings come, the clock is shown with each one, in the paint the
     // reading makes anyway (a paint of its own between two readings cost as
@@ -398,12 +398,9 @@ void ModelFrame::upload(bool checked)
 
 void ModelFrame::lock_after_upload()
 {
+    end_upload_with_choice();
     if (groupBox)
         groupBox->setEnabled(false);
-    if (start_button)
-        start_button->setChecked(false);
-    if (Pause_Button)
-        Pause_Button->setChecked(false);
 }
 
 void ModelFrame::end_upload_with_choice()

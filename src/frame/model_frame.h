@@ -245,9 +245,6 @@ void write_text_layout(workbook::Writer &w, const QTableWidget *table, const QSt
 void write_unit_column_layout(workbook::Writer &w, const QTableWidget *table, const QString &title, int start_row);
 void write_unit_pairs_layout(workbook::Writer &w, const QTableWidget *table, const QString &title);
 
-// The program version shown in every status bar.
-extern const double k_version;
-
 }
 
 #endif

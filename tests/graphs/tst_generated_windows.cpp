@@ -387,6 +387,39 @@ Dec kq240_value(qint16 raw, int unit)
     return unit ? add(mul(c, dec("1.8")), dec(32, 0)) : c;
 }
 
+// The graph holds these values, in any order, and each point lies inside both axes.
+void compare_graph(const QCPGraph *g, QVector<double> points, const QString &at)
+{
+    QVector<double> drawn;
+    const QCPRange keys = g->keyAxis()->range(), vals = g->valueAxis()->range();
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+        drawn << it->value;
+        QVERIFY2(keys.contains(it->key) && vals.contains(it->value),
+                 qPrintable(at + QString("point %1,%2 out of view").arg(it->key, 0, 'f', 0).arg(it->value)));
+    }
+    std::sort(points.begin(), points.end());
+    std::sort(drawn.begin(), drawn.end());
+    bool same = points.size() == drawn.size();
+    for (int i = 0; same && i < points.size(); ++i)
+        same = qAbs(points[i] - drawn[i]) <= 1e-5 * qMax(1.0, qAbs(points[i]));
+    QVERIFY2(same, qPrintable(at + QString("the graph holds %1 points for %2 rows of the mode shown with a time")
+                                       .arg(drawn.size()).arg(points.size())));
+}
+
+// Maximum, minimum and average of the values, rounded, each with the unit.
+QString extremes_text(const QVector<Dec> &values, int decimals, const QString &unit)
+{
+    Dec hi = values[0], lo = values[0];
+    for (const Dec &v : values) {
+        if (less(hi, v))
+            hi = v;
+        if (less(v, lo))
+            lo = v;
+    }
+    return rounded(hi, decimals) + unit + " " + rounded(lo, decimals) + unit + " "
+           + mean_rounded(values, decimals) + unit;
+}
+
 QString number_of(const QString &text)
 {
     static const QRegularExpression rx(QStringLiteral("^-?\\d+(\\.\\d+)?"));
@@ -565,21 +598,9 @@ class tst_generated_windows : public QObject
             if (!r.stored_page || x.time != 0)
                 points << as_double(v);
         }
-        QCPGraph *g = r.graph();
-        QVector<double> drawn;
-        const QCPRange keys = g->keyAxis()->range(), vals = g->valueAxis()->range();
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
-            drawn << it->value;
-            QVERIFY2(keys.contains(it->key) && vals.contains(it->value),
-                     qPrintable(at + QString("point %1,%2 out of view").arg(it->key, 0, 'f', 0).arg(it->value)));
-        }
-        std::sort(points.begin(), points.end());
-        std::sort(drawn.begin(), drawn.end());
-        bool same = points.size() == drawn.size();
-        for (int i = 0; same && i < points.size(); ++i)
-            same = qAbs(points[i] - drawn[i]) <= 1e-5 * qMax(1.0, qAbs(points[i]));
-        QVERIFY2(same, qPrintable(at + QString("graph holds %1 points, %2 rows of the mode shown have a time")
-                                            .arg(drawn.size()).arg(points.size())));
+        compare_graph(r.graph(), points, at);
+        if (QTest::currentTestFailed())
+            return;
 
         const int d = m.box_decimals(r.shown);
         const QString unit = m.box_unit(r.shown, r.stored_page);
@@ -588,15 +609,7 @@ class tst_generated_windows : public QObject
             QVERIFY2(r.label("MAX_T_label").isEmpty() && r.label("AVG_T_label").isEmpty(),
                      qPrintable(at + "boxes " + r.label("MAX_T_label") + " with no row of the mode shown"));
         } else {
-            Dec hi = values[0], lo = values[0];
-            for (const Dec &v : values) {
-                if (less(hi, v))
-                    hi = v;
-                if (less(v, lo))
-                    lo = v;
-            }
-            const QString want = rounded(hi, d) + unit + " " + rounded(lo, d) + unit + " "
-                                 + mean_rounded(values, d) + unit;
+            const QString want = extremes_text(values, d, unit);
             const QString got = r.label("MAX_T_label") + " " + r.label("MIN_T_label") + " " + r.label("AVG_T_label");
             QVERIFY2(got == want, qPrintable(at + "boxes " + got + ", rows " + want));
         }
@@ -801,41 +814,22 @@ private slots:
         const char *const avg_f[] = {"lineEdit_17", "lineEdit_18", "lineEdit_19", "lineEdit_20"};
         for (int k = 0; k < r.channels; ++k) {
             QVector<Dec> values;
-            QVector<double> points, drawn;
+            QVector<double> points;
             for (const QVector<qint16> &row : rows)
                 if (row[k] < 28000) {
                     values << kq240_value(row[k], r.unit);
                     points << as_double(values.last());
                 }
-            const QCPGraph *gr = r.plot()->graph(k);
-            if (!gr) {   // the graphs are made at the first start or upload
-                QVERIFY2(points.isEmpty(), qPrintable(at + "readings without a graph"));
-                continue;
-            }
-            const QCPRange keys = gr->keyAxis()->range(), vals = gr->valueAxis()->range();
-            for (auto it = gr->data()->constBegin(); it != gr->data()->constEnd(); ++it) {
-                drawn << it->value;
-                QVERIFY2(keys.contains(it->key) && vals.contains(it->value),
-                         qPrintable(at + QString("channel %1 point out of view").arg(k + 1)));
-            }
-            std::sort(points.begin(), points.end());
-            std::sort(drawn.begin(), drawn.end());
-            bool same = points.size() == drawn.size();
-            for (int i = 0; same && i < points.size(); ++i)
-                same = qAbs(points[i] - drawn[i]) <= 1e-5 * qMax(1.0, qAbs(points[i]));
-            QVERIFY2(same, qPrintable(at + QString("channel %1: %2 points for %3 readings").arg(k + 1)
-                                                .arg(drawn.size()).arg(points.size())));
+            const QString channel = at + QString("channel %1: ").arg(k + 1);
+            if (const QCPGraph *gr = r.plot()->graph(k))
+                compare_graph(gr, points, channel);
+            else   // the graphs are made at the first start or upload
+                QVERIFY2(points.isEmpty(), qPrintable(channel + "readings without a graph"));
+            if (QTest::currentTestFailed())
+                return;
             if (r.boxes_kept || values.isEmpty())
                 continue;
-            Dec hi = values[0], lo = values[0];
-            for (const Dec &v : values) {
-                if (less(hi, v))
-                    hi = v;
-                if (less(v, lo))
-                    lo = v;
-            }
-            const QString u = r.unit ? "℉" : "℃";
-            const QString want = rounded(hi, 1) + u + " " + rounded(lo, 1) + u + " " + mean_rounded(values, 1) + u;
+            const QString want = extremes_text(values, 1, r.unit ? "℉" : "℃");
             const QString got = r.get<QLineEdit>(max_f[k])->text() + " " + r.get<QLineEdit>(min_f[k])->text() + " "
                                 + r.get<QLineEdit>(avg_f[k])->text();
             QVERIFY2(got == want, qPrintable(at + QString("channel %1 fields %2, readings %3").arg(k + 1).arg(got, want)));

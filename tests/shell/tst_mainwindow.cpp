@@ -4,10 +4,13 @@
 #include "file_oprate/file_oprate.h"
 #include "setting/setting.h"
 #include "hidsim.h"
+#include "hid_device.h"
 #include "disk_faults.h"
 #include "common/settings_step.h"
+#include "common/version.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
@@ -109,13 +113,23 @@ bool close_modal_when_shown(bool *seen)
     return true;
 }
 
-// A silent instrument with the given USB product string.
-void plug(const std::string &path, const std::wstring &product)
+using testkit::plug;
+
+// The text of the "VER:" label in a window's status bar.
+QString version_text(QMainWindow *w)
 {
-    hidsim::DeviceSpec spec;
-    spec.path = path;
-    spec.product = product;
-    hidsim::plug(spec, nullptr);
+    for (QLabel *l : w->statusBar()->findChildren<QLabel *>())
+        if (l->text().startsWith(QLatin1String("VER:")))
+            return l->text();
+    return QString();
+}
+
+// The number a "VER:" label shows is the program's version.
+bool shows_program_version(QMainWindow *w)
+{
+    bool ok = false;
+    const double shown = version_text(w).mid(4).toDouble(&ok);
+    return ok && qRound(shown * 100) == program_version::k_hundredths;
 }
 
 QString stored_language(const testkit::ProgramDir &dir)
@@ -440,6 +454,11 @@ private slots:
             QVERIFY(model);
             QCOMPARE(QByteArray(model->metaObject()->className()), window);
             QVERIFY(!model->parentWidget());
+            // Both status bars show the one version number.
+            auto *model_main = qobject_cast<QMainWindow *>(model.data());
+            QVERIFY(model_main);
+            QVERIFY2(shows_program_version(model_main), qPrintable(version_text(model_main)));
+            QVERIFY2(shows_program_version(&w), qPrintable(version_text(&w)));
         }
         // The start window's destructor deletes the model window.
         QVERIFY(!model);
@@ -449,7 +468,7 @@ private slots:
     void recognised_instrument_opens_its_window()
     {
         testkit::ProgramDir dir;
-        plug("sim/kq263", L"KQ263 照度计");
+        plug({"sim/kq263", L"KQ263 照度计"});
         QPointer<QWidget> model;
         {
             MainWindow w;
@@ -472,7 +491,7 @@ private slots:
     void unknown_product_ends_recognition()
     {
         testkit::ProgramDir dir;
-        plug("sim/kq299", L"KQ299 水分计");
+        plug({"sim/kq299", L"KQ299 水分计"});
         MainWindow w;
         w.show();
         testkit::BoxWatcher boxes;
@@ -482,7 +501,7 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(hidsim::open_handles("sim/kq299"), 0);
 
-        plug("sim/kq263", L"KQ263 照度计");
+        plug({"sim/kq263", L"KQ263 照度计"});
         const int opens = hidsim::open_count("sim/kq263");
         QTest::qWait(2500);   // two recognition periods
         QCOMPARE(hidsim::open_count("sim/kq263"), opens);
@@ -570,7 +589,12 @@ private slots:
             w.show();
             // The recognition thread closes the path right before it reports;
             // ui_init waits for that thread, so the report is queued by then.
-            QVERIFY(testkit::wait_until([&] { return hidsim::close_count(spec.path) >= 1; }, 5000));
+            // The wait delivers no event: a report it delivered would open
+            // the window before the direct call, not behind it.
+            QDeadlineTimer recognised(5000);
+            while (hidsim::close_count(spec.path) < 1 && !recognised.hasExpired())
+                QThread::msleep(2);
+            QVERIFY(hidsim::close_count(spec.path) >= 1);
             w.ui_init(QStringLiteral("KQ291 噪音计"), QString::fromStdString(spec.path));
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();

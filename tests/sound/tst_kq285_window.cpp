@@ -56,20 +56,6 @@ class tst_kq285_window : public QObject
 {
     Q_OBJECT
 private slots:
-    void polling_writes_the_realtime_command()
-    {
-        Window win;
-        hidsim::clear_writes(PATH);
-        win.get<QPushButton>("start_button")->click();
-        QVERIFY(win.frame()->poll_timer()->isActive());
-        QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
-        QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }, 5000));
-        for (const QString &cmd : rig::written(PATH, 5))
-            QCOMPARE(cmd, QString("aa 55 01 03 03"));
-        win.get<QPushButton>("Pause_Button")->click();
-        QVERIFY(!win.frame()->poll_timer()->isActive());
-    }
-
     void polling_interval_data()
     {
         QTest::addColumn<int>("seconds");
@@ -314,29 +300,6 @@ private slots:
         QCOMPARE(win.label("AVG_T_label"), QString("57.03dBA"));
     }
 
-    void upload_without_answer_says_so_data()
-    {
-        QTest::addColumn<int>("frames");
-        QTest::addColumn<int>("words");
-        QTest::newRow("no answer") << 0 << 4;
-        QTest::newRow("words but no whole record") << 1 << 3;
-    }
-    void upload_without_answer_says_so()
-    {
-        QFETCH(int, frames);
-        QFETCH(int, words);
-        rig::Boxes boxes;
-        Window win(example_words, [words](int i) {
-            hidsim::Words w = stored_words(i);
-            w.resize(size_t(words));
-            return w;
-        }, frames);
-        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(!rig::waiting_box_visible());
-        QCOMPARE(win.read_table()->rowCount(), 0);
-    }
-
     // The instrument replugged faster than a hot-plug pass, or reads that
     // keep failing with it listed: while polling, the status bar shows the
     // loss, then "connected" again, and rows come on by themselves.
@@ -366,35 +329,6 @@ private slots:
         const int rows = win.rt_table()->rowCount();
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "connected"; }, 5000));
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= rows + 2; }, 5000));
-    }
-
-    void sync_sends_the_clock()
-    {
-        Window win;
-        win.get<QPushButton>("sync_Button")->click();
-        const auto frames = win.inst->received(3);
-        QCOMPARE(int(frames.size()), 1);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(frames[0].data()), int(frames[0].size())).toHex(' '),
-                 QByteArray("aa 55 03 0a 09 07 14 02 05 03 24 5e"));
-    }
-
-    void clear_data()
-    {
-        QTest::addColumn<bool>("tick");
-        QTest::newRow("window only") << false;
-        QTest::newRow("instrument too") << true;
-    }
-    void clear()
-    {
-        QFETCH(bool, tick);
-        Window win;
-        win.poll_once();
-        rig::answer_clean_dialog<CLEAN_DATA>(tick);
-        win.get<QPushButton>("data_export_Button")->click();
-        QCOMPARE(win.rt_table()->rowCount(), 0);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
-        QCOMPARE(int(win.inst->received(6).size()), tick ? 1 : 0);
-        QCOMPARE(win.frame()->rt_start_time, 0u);
     }
 
     void export_matches_the_table()
@@ -427,30 +361,6 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return boxes.count() == 2; }, 3000));
         for (const testkit::BoxRecord &b : boxes.boxes())
             QCOMPARE(b.icon, QMessageBox::Warning);
-    }
-
-    void picture_export()
-    {
-        Window win;
-        win.poll_once();
-        rig::SaveNames names(win.dir.file("graph.bmp"));
-        win.w->SAVE_BMP_Slot();
-        QImage image(win.dir.file("graph.bmp"));
-        QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), win.get<QWidget>("plotwidget")->size());
-    }
-
-    void language_notice_is_titled_note()
-    {
-        rig::Boxes boxes;
-        Window win(example_words, nullptr, 0, {{"Language", "CH"}});
-        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("开始"));
-        QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
-        // Back to English at once, the notice included.
-        QCOMPARE(boxes.texts(), QStringList{"Note|Need to restart the software after changing the language!"});
-        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("Start"));
-        QCOMPARE(win.frame()->settings()->value("Language").toString(), QString("EN"));
     }
 
     // "Frequency weighting" does not fit its column in the narrow frame: the

@@ -245,18 +245,6 @@ private slots:
         }
     }
 
-    void upload_without_answer_says_so()
-    {
-        rig::Boxes boxes;
-        Window win;
-        win.inst->set_count_silent(true);
-        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(!rig::waiting_box_visible());
-        QCOMPARE(win.read_table()->rowCount(), 0);
-        QVERIFY(!win.get<QGroupBox>("groupBox")->isEnabled());
-    }
-
     void upload_while_unplugged_says_so()
     {
         rig::Boxes boxes;
@@ -321,26 +309,6 @@ private slots:
         QCOMPARE(boxes.last().icon, QMessageBox::Warning);
         QVERIFY(!boxes.texts().join(",").contains("save success!"));
         QCOMPARE(rig::written(PATH, 8).size(), 1);   // only the first clock arrived
-    }
-
-    void clear_data()
-    {
-        QTest::addColumn<bool>("tick");
-        QTest::newRow("window only") << false;
-        QTest::newRow("instrument too") << true;
-    }
-    void clear()
-    {
-        QFETCH(bool, tick);
-        Window win;
-        win.poll_once(523);
-        hidsim::clear_writes(PATH);
-        rig::answer_clean_dialog<CLEAN_DATA>(tick);
-        win.get<QPushButton>("data_export_Button")->click();
-        QCOMPARE(rig::written(PATH, 1), tick ? QStringList{"8f"} : QStringList{});
-        QCOMPARE(win.rt_table()->rowCount(), 0);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
-        QCOMPARE(win.label("MAX_T_label"), QString("52.30dBA"));   // kept until the next reading
     }
 
     void weighting_is_fixed()

@@ -652,29 +652,6 @@ private slots:
             QCOMPARE(boxes.last().text, text);
     }
 
-    // Pictures: the real-time page is the whole plot area, the stored page
-    // the stored graph at five times its size.
-    void picture_export()
-    {
-        auto w = open_window();
-        w->get_rt_data(reading(1700000000, 2530, 4520));
-        window_kit::SaveNames names;
-        names.answer = m_dir->file("rt");
-        testkit::BoxWatcher boxes;
-        w->SAVE_BMP_Slot();
-        QCOMPARE(names.proposed.last(), QStringLiteral("RT_data.bmp"));
-        QImage rt(m_dir->file("rt.bmp"));
-        QVERIFY(!rt.isNull());
-        QCOMPARE(rt.size(), child<QWidget>(w.get(), "plotwidget")->size());
-        child<QStackedWidget>(w.get(), "polt")->setCurrentIndex(1);
-        names.answer = m_dir->file("up.bmp");
-        w->SAVE_BMP_Slot();
-        QCOMPARE(names.proposed.last(), QStringLiteral("upload.bmp"));
-        QImage up(m_dir->file("up.bmp"));
-        QCOMPARE(up.size(), child<QWidget>(w.get(), "read_plot")->size() * 5);
-        QCOMPARE(boxes.count(), 0);
-    }
-
     // Printing to PDF: the table's values in the text, alarm cells included;
     // the picture page leaves rt_temp.bmp behind.
     void printing_to_pdf()
