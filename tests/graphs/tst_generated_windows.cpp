@@ -21,10 +21,12 @@
 #include "KQ263_interface/kq263_interface.h"
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ285_interface/kq285_interface.h"
+#include "KQ291_interface/kq291_interface.h"
 #include "decimal_expect.h"
 #include "general_instrument.h"
 #include "import_data/import_data.h"
 #include "instrument_words.h"
+#include "model_kq291.h"
 #include "serialsim.h"
 
 #include <QLabel>
@@ -85,6 +87,10 @@ struct Model
     // Text of a viewer radio choosing `shown`, lower case.
     std::function<QString(int shown)> viewer_choice;
     std::function<void(QMainWindow *)> clear;
+    // An instrument of its own protocol, told each reading before a poll
+    // (else a general one answering the words above).
+    std::function<std::shared_ptr<hidsim::Instrument>()> own_instrument;
+    std::function<void(hidsim::Instrument &, const Rec &)> next_reading;
 };
 
 template <class W>
@@ -221,6 +227,22 @@ const QVector<Model> &models()
         all << m;
     }
     {
+        // Its one weighting radio is locked on A; it answers in its own protocol.
+        Model m;
+        m.name = "KQ291";
+        m.radios = radio_names(1);
+        windowed<KQ291_INTERFACE>(m);
+        m.reading = [](QRandomGenerator &g, bool) { return tenths(g, 300, 1300); };
+        m.box_unit = [](int, bool) { return QString("dBA"); };
+        m.viewer_choice = [](int) { return QString("dba"); };
+        m.clear = clean_slot;
+        m.own_instrument = [] { return std::make_shared<hidsim::Kq291Instrument>(); };
+        m.next_reading = [](hidsim::Instrument &i, const Rec &r) {
+            static_cast<hidsim::Kq291Instrument &>(i).set_level(quint16(scaled(r.reading, 1)));
+        };
+        all << m;
+    }
+    {
         Model m;
         m.name = "KQ257";
         m.radios = radio_names(2);
@@ -290,6 +312,7 @@ struct Run
     const Model &m;
     std::shared_ptr<Script> script = std::make_shared<Script>();
     std::shared_ptr<hidsim::GeneralInstrument> inst;
+    std::shared_ptr<hidsim::Instrument> device;
     std::unique_ptr<QMainWindow> w;
     rig::Boxes boxes{60000};
 
@@ -308,14 +331,19 @@ struct Run
         hidsim::reset();
         script->m = &m;
         auto s = script;
-        inst = std::make_shared<hidsim::GeneralInstrument>(
-            [s](int) {
-                const Rec r = s->next_rt.isEmpty() ? Rec{T0, dec(0, 0), s->mode} : s->next_rt.takeFirst();
-                return s->m->rt_words(r);
-            },
-            [s](int i) { return i < s->stored.size() ? s->m->stored_words(s->stored.at(i)) : Words(); }, 0);
+        if (m.own_instrument) {
+            device = m.own_instrument();
+        } else {
+            inst = std::make_shared<hidsim::GeneralInstrument>(
+                [s](int) {
+                    const Rec r = s->next_rt.isEmpty() ? Rec{T0, dec(0, 0), s->mode} : s->next_rt.takeFirst();
+                    return s->m->rt_words(r);
+                },
+                [s](int i) { return i < s->stored.size() ? s->m->stored_words(s->stored.at(i)) : Words(); }, 0);
+            device = inst;
+        }
         const hidsim::DeviceSpec spec = hidsim::model_device(m.name);
-        hidsim::plug(spec, inst);
+        hidsim::plug(spec, device);
         w.reset(m.open());
         w->resize(1200, 760);
         m.connect(w.get(), QString::fromStdString(spec.path));
@@ -337,6 +365,8 @@ struct Run
     // A command 4 the window sent switches the instrument.
     void follow_commands(size_t before)
     {
+        if (!inst)
+            return;
         const auto frames = inst->received(4);
         if (frames.size() > before && frames.back().size() > 4)
             script->mode = frames.back()[4];
@@ -490,6 +520,8 @@ class tst_generated_windows : public QObject
             r.boxes_kept = false;
             const Rec rec{r.next_time++, m.reading(g, false), r.script->mode};
             r.script->next_rt << rec;
+            if (m.next_reading)
+                m.next_reading(*r.device, rec);
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
             QVERIFY(testkit::wait_until(
@@ -520,7 +552,7 @@ class tst_generated_windows : public QObject
                 return;
             r.chosen = true;
             r.boxes_kept = r.boxes_kept && m.click_keeps_cleared_boxes;
-            const size_t sent = r.inst->received(4).size();
+            const size_t sent = r.inst ? r.inst->received(4).size() : 0;
             if (m.upload && m.name == QLatin1String("KQ186") && r.upload_checked) {
                 // This unit uploads the records again in the new unit.
                 const size_t asked = r.inst->received(2).size();
