@@ -432,8 +432,13 @@ void compare_graph(const QCPGraph *g, QVector<double> points, const QString &at)
     bool same = points.size() == drawn.size();
     for (int i = 0; same && i < points.size(); ++i)
         same = qAbs(points[i] - drawn[i]) <= 1e-5 * qMax(1.0, qAbs(points[i]));
-    QVERIFY2(same, qPrintable(at + QString("the graph holds %1 points for %2 rows of the mode shown with a time")
-                                       .arg(drawn.size()).arg(points.size())));
+    QStringList want, got;
+    for (double v : points)
+        want << QString::number(v);
+    for (double v : drawn)
+        got << QString::number(v);
+    QVERIFY2(same, qPrintable(at + QString("the graph holds %1, the rows of the mode shown with a time %2")
+                                       .arg(got.join(' '), want.join(' '))));
 }
 
 // Maximum, minimum and average of the values, rounded, each with the unit.
@@ -582,7 +587,9 @@ class tst_generated_windows : public QObject
             r.script->stored = s.records;
             r.boxes_kept = false;
             r.inst->set_stored_frames(s.records.size());
+            const size_t asked = r.inst->received(2).size();
             QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+            QVERIFY(testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000));
             QVERIFY(r.wait_upload(s.records.size()));
             r.stored = s.records;
             r.rt.clear();
