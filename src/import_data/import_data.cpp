@@ -82,6 +82,8 @@ void import_data::fit_table()
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     header->setSectionResizeMode(QHeaderView::Interactive);
     const QFontMetrics fm(view->font());
+    // One line a row, with the padding the windows' tables give theirs.
+    view->verticalHeader()->setDefaultSectionSize(fm.lineSpacing() + 8);
     const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
     int columns = 0;
     for (int c = 0; c < table_model->columnCount(); ++c) {

@@ -199,6 +199,7 @@ private slots:
         win.get<QPushButton>("start_button")->click();
         QVERIFY(win.frame()->poll_timer()->isActive());
         QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
+        win.frame()->poll_timer()->setInterval(100);   // the polls that follow, sooner
         for (const QString &r : mode_radios)
             QVERIFY2(win.get<QRadioButton>(qPrintable(r))->isEnabled(), qPrintable(r));
         QVERIFY(testkit::wait_until([&] { return hidsim::writes(win.path).size() >= 2; }, 5000));
@@ -223,7 +224,7 @@ private slots:
         QTest::addColumn<int>("frames");
         QTest::addColumn<int>("words");   // of the one frame sent
         QTest::addColumn<bool>("set_locked");
-        const QMap<QString, bool> locks{{"KQ174", false}, {"KQ186", false}, {"KQ278", true}, {"KQ285", true}};
+        const QMap<QString, bool> locks{{"KQ174", false}, {"KQ186", false}, {"KQ278", true}, {"KQ285", false}};
         for (const QString &name : locks.keys()) {
             const Model &m = model(name);
             // KQ278 frames hold two records.

@@ -148,6 +148,7 @@ private slots:
         QVERIFY(!frame->poll_timer()->isActive());
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         QVERIFY(frame->poll_timer()->isActive());
+        frame->poll_timer()->setInterval(100);   // polls sooner than the window's second
         auto *table = child<QTableWidget>(w.get(), "RT_table_data");
         QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 2; }, 8000));
         const hidsim::Bytes poll{0x00, 0xAA, 0x55, 0x01, 0x03, 0x03};
@@ -160,11 +161,13 @@ private slots:
         QCOMPARE(frame->poll_timer()->interval(), 2000);
         QVERIFY(frame->poll_timer()->isActive());
 
+        // A timer left running would poll within three of its intervals.
+        frame->poll_timer()->setInterval(100);
         window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
         QVERIFY(!frame->poll_timer()->isActive());
         QVERIFY(!child<QPushButton>(w.get(), "start_button")->isChecked());
         const size_t after_pause = hidsim::writes(m_path).size();
-        QTest::qWait(2500);
+        QTest::qWait(300);
         QCOMPARE(hidsim::writes(m_path).size(), after_pause);
     }
 

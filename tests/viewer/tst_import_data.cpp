@@ -1308,6 +1308,9 @@ wb.save(sys.argv[2])
         // And no text elided or wrapped: every cell and box whole.
         const QStringList cut = textcheck::check_contents(&v);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+        // Rows of one line each, so that as many as the table has room for show.
+        const int line = QFontMetrics(view->font()).lineSpacing();
+        QVERIFY2(view->rowHeight(0) < 2 * line, qPrintable(QString("%1 px a row for a line of %2").arg(view->rowHeight(0)).arg(line)));
     }
 
     // Opening shows the busy cursor while the workbook is read.
