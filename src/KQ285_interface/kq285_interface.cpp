@@ -170,8 +170,8 @@ void KQ285_INTERFACE::show_page_statistics()
 
 void KQ285_INTERFACE::add_rt_table_row(uint time, double value, double weighting)
 {
-    // Hundredths of a dB rounded to tenths in decimal: 52.35 shows 52.4.
-    frame::append_row(ui->RT_table_data, time, frame::rounded_text(frame::exact_reading(value, 2), 1),
+    // The hundredths the boxes are worked from, so that the workbook holds them too.
+    frame::append_row(ui->RT_table_data, time, frame::rounded_text(frame::exact_reading(value, 2), 2),
                       kq285::table_unit(int(weighting)), true);
 }
 

@@ -146,7 +146,6 @@ const QVector<Model> &models()
         };
         m.box_unit = [](int w, bool stored) { return stored ? QString() : QString("dB") + "ACZ"[w]; };
         m.viewer_choice = [](int w) { return QString("db") + "acz"[w]; };
-        m.rows_exact = [](bool stored) { return stored; };   // hundredths shown to a tenth
         m.clear = clean_slot;
         all << m;
     }
@@ -207,7 +206,7 @@ const QVector<Model> &models()
         };
         m.box_unit = [](int fc, bool) { return QString(fc ? "fc" : "lux"); };
         m.viewer_choice = [](int fc) { return QString(fc ? "fc" : "lux"); };
-        m.rows_exact = [](bool) { return false; };
+        m.rows_exact = [](bool) { return false; };   // hundredths shown to a tenth
         m.clear = clear_button;
         all << m;
     }

@@ -84,7 +84,7 @@ private slots:
                  QDateTime::fromSecsSinceEpoch(0x5F5E5000).toString("hh:mm:ss yyyy-MM-dd"));
         QCOMPARE(QDateTime::fromSecsSinceEpoch(0x5F5E5000, Qt::UTC).toString(Qt::ISODate),
                  QString("2020-09-13T16:59:44Z"));
-        QCOMPARE(rig::text_at(t, 0, 1), QString("49.5"));
+        QCOMPARE(rig::text_at(t, 0, 1), QString("49.50"));
         QCOMPARE(rig::text_at(t, 0, 2), QString("dbC"));
         QVERIFY(win.get<QRadioButton>("radioButton_2")->isChecked());
         QCOMPARE(win.label("MAX_T_label"), QString("49.50dBC"));

@@ -1608,7 +1608,7 @@ wb.save(sys.argv[2])
         QCOMPARE(v.first_time(), 1600000000u);
         QCOMPARE(table_rows(v), 2);
         const QString second = QDateTime::fromSecsSinceEpoch(1600000001).toString("hh:mm:ss yyyy-MM-dd");
-        QCOMPARE(table_row(v, 1), (QStringList{second, "50.5", "dbC"}));
+        QCOMPARE(table_row(v, 1), (QStringList{second, "50.50", "dbC"}));
         QCOMPARE(boxes(v, 1), (QStringList{"50.50", "49.50", "50.00"}));
         QVERIFY(plot(v)->xAxis->range().contains(1600000001.0));
     }
