@@ -923,6 +923,8 @@ private slots:
             << QVector<Step>{{Op::Start}, {Op::Click, 2}, {Op::Poll}, {Op::Poll}, {Op::Pause},
                              {Op::Upload, 0, recs(3, {20, 30})}, {Op::Click, 3}, {Op::Upload}, {Op::Click, 4},
                              {Op::Upload, 0, mixed}, {Op::Click, 0}, {Op::Click, 4}, {Op::Export}};
+        QTest::newRow("KQ186 readings shown again in another unit, exported")
+            << "KQ186" << QVector<Step>{{Op::Start}, {Op::Click, 0}, {Op::Poll}, {Op::Poll}, {Op::Click, 2}, {Op::Export}};
         QTest::newRow("KQ285 the weighting on view clicked")
             << "KQ285" << QVector<Step>{{Op::Start}, {Op::Click, 0}, {Op::Poll}, {Op::Poll}, {Op::Poll}, {Op::Click, 0},
                              {Op::Poll}};

@@ -511,7 +511,10 @@ private slots:
         const QJsonObject sheet = rig::read_xlsx(win.dir.file("rt") + ".xlsx");
         rig::compare_sheet(sheet, win.rt_table(), "KQ186 datasheet");
         QCOMPARE(rig::cell(sheet, 2, 2), QString("Pressure"));
-        QCOMPARE(rig::cell(sheet, 4, 2), QString("9.00"));   // as text, with its decimals
+        // As text, with its decimals; in the unit the instrument switched to
+        // last, as every row is shown: 9000 Pa is 20.8854 oz/in^2, cut.
+        QCOMPARE(rig::cell(sheet, 4, 2), QString("20.88"));
+        QCOMPARE(rig::cell(sheet, 4, 3), QString("oz/in^2"));
         QCOMPARE(rig::cell(sheet, 5, 3), QString("oz/in^2"));
         const QJsonObject fills = sheet["fills"].toObject();
         QCOMPARE(fills.keys(), QStringList{"B4"});

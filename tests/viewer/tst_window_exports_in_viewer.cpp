@@ -622,9 +622,11 @@ private slots:
         for (const QStringList &w : window.rows)
             window_units << window_cells(model, w)[2];
         window_units.removeDuplicates();
-        // The instruments that switch units themselves leave files of mixed
-        // units (the other windows convert their rows on a switch).
-        if ((!then.isEmpty() && model != "KQ240" && model != "KQ257" && model != "KQ263" && model != "KQ278") || (model == "KQ174" && stored))
+        // The instruments that switch modes themselves leave files of mixed
+        // modes (the other windows convert their rows on a unit switch).
+        if ((!then.isEmpty() && model != "KQ240" && model != "KQ257" && model != "KQ263" && model != "KQ278"
+             && model != "KQ186")
+            || (model == "KQ174" && stored))
             QVERIFY2(window_units.size() > 1, qPrintable(window_units.join(",")));
 
         import_data v(nullptr, path);
