@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication a(argc, argv);
     qInstallMessageHandler(log_message_handler);
+    tell_log_loss_on_screen(true);
     MainWindow w;
     screen_fit::show_within_screen(&w);
     return a.exec();

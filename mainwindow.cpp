@@ -4,6 +4,7 @@
 #include "common/app_env.h"
 #include "common/screen_fit.h"
 #include "common/settings_step.h"
+#include "common/version.h"
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
 #include "KQ240_interface/kq240_interface.h"
@@ -29,8 +30,6 @@
 #include <QTimer>
 
 namespace {
-
-const double k_version = 1.22;
 
 // Creates a model window without parent, hands it the path and shows it.
 template <class Window>
@@ -148,7 +147,7 @@ void MainWindow::status_bar_init()
     ui->statusbar->addWidget(icon_label);
     link_label->setText(QStringLiteral("not connected"));
     ui->statusbar->addWidget(link_label);
-    version_label->setText(QStringLiteral("VER:%1").arg(k_version, 0, 'f', 2));
+    version_label->setText(QStringLiteral("VER:%1").arg(program_version::k_version, 0, 'f', 2));
     ui->statusbar->addPermanentWidget(version_label);
 }
 
@@ -229,9 +228,13 @@ void MainWindow::on_language_Button_clicked()
 {
     if (!settings)
         settings = settings_step::open_settings();
-    settings_step::toggle_language(*settings);
+    const bool kept = settings_step::toggle_language(*settings);
     english_loaded = !english_loaded;
     load_language(english_loaded);
+    if (!kept) {
+        settings_step::language_not_kept();
+        return;
+    }
     QMessageBox::information(nullptr, tr("Note"),
                              tr("Need to restart the software after changing the language!"),
                              QMessageBox::Ok);

@@ -2,10 +2,13 @@
 
 #include "common/app_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QTime>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -23,7 +26,22 @@ thread_local bool t_in_handler = false;
 // Set while lines cannot reach the file (under the mutex).
 bool g_log_lost = false;
 
-void append_line(const QString &line, const QDate &date)
+std::atomic<bool> g_tell_on_screen{false};
+std::atomic<bool> g_told_on_screen{false};
+
+void show_log_loss(const QString &path)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QMessageBox::warning(nullptr, QCoreApplication::translate("log_handler", "warning"),
+                         QCoreApplication::translate("log_handler", "The log cannot be written:")
+                             + QStringLiteral("\n") + QDir::toNativeSeparators(path),
+                         QMessageBox::Ok);
+}
+
+// The file's name when this line is the first that could not be written
+// and the user is to hear of it; empty otherwise.
+QString append_line(const QString &line, const QDate &date)
 {
     const QString dir = app_env::program_dir() + QStringLiteral("/log");
     if (!QDir(dir).exists())
@@ -62,6 +80,9 @@ void append_line(const QString &line, const QDate &date)
         std::fflush(stderr);
     }
     g_log_lost = !written;
+    if (written || !g_tell_on_screen || g_told_on_screen.exchange(true))
+        return QString();
+    return file.fileName();
 }
 
 // The line for one message (empty for info and unknown types).
@@ -95,11 +116,27 @@ void log_message_handler(QtMsgType type, const QMessageLogContext &context, cons
     {
         const QDateTime now = app_env::now();
         const QString line = log_line(type, context, msg, now.time());
-        std::lock_guard<std::mutex> lock(g_log_mutex);
-        append_line(line, now.date());
+        QString lost;
+        {
+            std::lock_guard<std::mutex> lock(g_log_mutex);
+            lost = append_line(line, now.date());
+        }
+        if (!lost.isEmpty() && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [lost] { show_log_loss(lost); },
+                                      Qt::QueuedConnection);
     }
     t_in_handler = false;
     // The line that explains a fatal error is on disk before the process ends.
     if (type == QtFatalMsg)
         std::abort();
+}
+
+void tell_log_loss_on_screen(bool on)
+{
+    g_tell_on_screen = on;
+}
+
+void rearm_log_loss_notice()
+{
+    g_told_on_screen = false;
 }

@@ -7,7 +7,9 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <atomic>
@@ -81,14 +83,48 @@ QString toggled(const QString &language)
     return language;
 }
 
-void toggle_language(QSettings &settings)
+namespace {
+
+// The language the next start reads: the file as it is on disk. Every
+// settings object on the file shares the changes that could not be
+// written, so it is read from a copy.
+QString language_on_disk()
+{
+    if (!QFile::exists(config_path()))
+        return QStringLiteral("EN");   // the default the next start writes
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("config.ini"));
+    if (!dir.isValid() || !QFile::copy(config_path(), copy))
+        return QString();
+    return QSettings(copy, QSettings::IniFormat).value(k_language, QStringLiteral("EN")).toString();
+}
+
+}
+
+bool toggle_language(QSettings &settings)
 {
     const QString language = settings.value(k_language).toString();
     const QString other = toggled(language);
-    if (other != language) {
-        settings.setValue(k_language, other);
-        save(settings);
-    }
+    if (other == language)
+        return true;
+    settings.setValue(k_language, other);
+    settings.sync();
+    if (settings.status() != QSettings::AccessError)
+        return true;
+    qDebug() << "language not saved" << settings.fileName();
+    // The user hears of the file here; no second warning at the next window.
+    g_warned = true;
+    return language_on_disk() == other;
+}
+
+void language_not_kept()
+{
+    QMessageBox::warning(nullptr, QCoreApplication::translate("settings_step", "warning"),
+                         QCoreApplication::translate("settings_step", "The language could not be saved:")
+                             + QStringLiteral("\n") + config_path() + QStringLiteral("\n")
+                             + QCoreApplication::translate("settings_step",
+                                                           "The next start shows the earlier language."),
+                         QMessageBox::Ok);
 }
 
 QString translation_resource(Language language)

@@ -28,7 +28,13 @@ Language run(QSettings &settings);
 
 // The language button: "EN" and "CH" swap, any other value stays.
 QString toggled(const QString &language);
-void toggle_language(QSettings &settings);
+// Swaps the stored language and saves it. False when the next start will
+// not show the language chosen (config.ini could not be written): the
+// caller tells the user with language_not_kept() instead of asking for a
+// restart.
+bool toggle_language(QSettings &settings);
+// The warning box for that, in the language now loaded.
+void language_not_kept();
 
 // ":/res/translator/English.qm" or ":/res/translator/Chinese.qm".
 QString translation_resource(Language language);

@@ -272,6 +272,22 @@ private:
     bool m_logged = false;
 };
 
+// A desktop's mixer keeps the volume and mute a user sets for a stream by
+// the stream's application name and role. Qt's sound server backend names
+// its connection "QtPulseAudio:<pid>" (ALSA's server plug-in "ALSA plug-in
+// [<binary>]"), new at every start; the server's client library takes a
+// stable name and the alarm role from the environment, read when Qt's
+// audio backend first connects. Set while the application is made, before
+// any thread of ours reads the environment; a user's own setting stays.
+void name_the_streams()
+{
+    if (!qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE_application.name"))
+        qputenv("PULSE_PROP_OVERRIDE_application.name", "Sensavo");
+    if (!qEnvironmentVariableIsSet("PULSE_PROP_media.role"))
+        qputenv("PULSE_PROP_media.role", "alarm");
+}
+Q_COREAPP_STARTUP_FUNCTION(name_the_streams)
+
 // The players, main thread only; they go with the application's post
 // routines, while it still runs, and none is made after.
 QHash<QString, Player *> *g_players = nullptr;

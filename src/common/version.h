@@ -1,12 +1,12 @@
 #ifndef VERSION_H
 #define VERSION_H
 
-// The program's version: shown on the about page and compared with the
-// update server's newest release.
+// The program's version, written here only: every status bar, the about
+// page and the update check read it from here.
 namespace program_version {
-constexpr double k_version = 1.22;
-// The same in hundredths, as the update check compares it.
+// In hundredths, as the update check compares it.
 constexpr int k_hundredths = 122;
+constexpr double k_version = k_hundredths / 100.0;
 }
 
 #endif

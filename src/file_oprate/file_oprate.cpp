@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include <memory>
+
 File_oprate::File_oprate(QWidget *parent)
     : QDialog(parent), ui(new Ui::File_oprate)
 {
@@ -46,15 +48,19 @@ void File_oprate::open_import_viewer()
         return;
     }
     // The viewer is a top-level window of its own and outlives this dialog;
-    // it is released when the operator closes it.
-    import_window = new import_data(nullptr, path);
-    import_window->setAttribute(Qt::WA_DeleteOnClose);
-    screen_fit::show_within_screen(import_window);
-    // An empty viewer alone would leave the operator guessing.
-    const QString why = import_window->refusal();
-    if (!why.isEmpty())
-        QMessageBox::warning(import_window, tr("warning"),
+    // it is released when the operator closes it. A file it could not read
+    // opens no window: the warning alone says so.
+    std::unique_ptr<import_data> viewer(new import_data(nullptr, path));
+    const QString why = viewer->refusal();
+    if (!why.isEmpty()) {
+        viewer.reset();
+        QMessageBox::warning(parentWidget(), tr("warning"),
                              tr("The file could not be read:") + QStringLiteral("\n")
                                  + (why.contains(path) ? why : path + QStringLiteral("\n") + why),
                              QMessageBox::Ok);
+        return;
+    }
+    import_window = viewer.release();
+    import_window->setAttribute(Qt::WA_DeleteOnClose);
+    screen_fit::show_within_screen(import_window);
 }

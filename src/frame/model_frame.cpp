@@ -2,6 +2,7 @@
 
 #include "common/app_env.h"
 #include "common/settings_step.h"
+#include "common/version.h"
 #include "common/waiting_box.h"
 #include "frame/cell_delegate.h"
 #include "frame/kept_background.h"
@@ -37,7 +38,6 @@
 
 namespace frame {
 
-const double k_version = 1.22;
 // The clock's wait after a reading: readings a second apart come first.
 const int k_clock_after_reading_ms = 1500;
 
@@ -227,7 +227,7 @@ void ModelFrame::status_bar_init()
     bar->addWidget(m_link_label);
     m_link_label->setText(QStringLiteral("not connected"));
     bar->addPermanentWidget(m_version_label);
-    m_version_label->setText(QStringLiteral("VER:%1").arg(k_version));
+    m_version_label->setText(QStringLiteral("VER:%1").arg(program_version::k_version));
 
     // While readings come, the clock is shown with each one, in the paint the
     // reading makes anyway (a paint of its own between two readings cost as
@@ -306,11 +306,14 @@ void ModelFrame::fit_tool_buttons()
 
 void ModelFrame::language_switch()
 {
-    settings_step::toggle_language(*m_settings);
-    m_settings->sync();
+    const bool kept = settings_step::toggle_language(*m_settings);
     const bool was = language_flag;
     language_flag = !language_flag;
     load_translation(was);
+    if (!kept) {
+        settings_step::language_not_kept();
+        return;
+    }
     QMessageBox box(QMessageBox::Information, tr_window(m_config.notice_title),
                     tr_window("Need to restart the software after changing the language!"), QMessageBox::Ok);
     box.exec();
@@ -324,6 +327,8 @@ void ModelFrame::show_page(int page)
         polt->setCurrentIndex(page);
     if (table_data_widget)
         table_data_widget->setCurrentIndex(page);
+    if (m_hooks.page_shown)
+        m_hooks.page_shown();
 }
 
 void ModelFrame::start(bool checked)
@@ -399,12 +404,19 @@ void ModelFrame::upload(bool checked)
 
 void ModelFrame::lock_after_upload()
 {
+    end_upload_with_choice();
     if (groupBox)
         groupBox->setEnabled(false);
+}
+
+void ModelFrame::end_upload_with_choice()
+{
     if (start_button)
         start_button->setChecked(false);
     if (Pause_Button)
         Pause_Button->setChecked(false);
+    if (groupBox)
+        groupBox->setEnabled(true);
 }
 
 void ModelFrame::upload_waiting_on(bool checked, const std::function<void()> &wait)

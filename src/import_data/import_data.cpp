@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 
 using namespace viewer_text;
 
@@ -41,11 +44,16 @@ import_data::import_data(QWidget *parent, QString filename)
     : QWidget(parent), ui(new Ui::import_data), file_name(filename)
 {
     ui->setupUi(this);
+    m_form_table_width = ui->Table_frame->minimumWidth();
     file.setFileName(file_name);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_refusal = file.errorString();
         qDebug() << "file canot open";
-        qDebug() << m_refusal;
+        qDebug() << file.errorString();
+        // The system's own words are English: the operator gets ours.
+        const QFileInfo info(file_name);
+        m_refusal = !info.exists() ? tr("%1 does not exist").arg(file_name)
+                    : info.isDir() ? tr("%1 is a folder, not a file").arg(file_name)
+                                   : tr("%1 cannot be opened for reading").arg(file_name);
         file.close();
         return;
     }
@@ -59,26 +67,46 @@ import_data::import_data(QWidget *parent, QString filename)
     ui_init();
     load_data();
     show_table();
-    frame::ModelFrame::wrap_header(ui->import_table);
     QApplication::restoreOverrideCursor();
 }
 
-// Every column stretches, but the date-time keeps room for its text: beside
-// more than two values it wraps onto two lines, as in the model windows.
-// The value columns share what is left.
-void import_data::fit_date_column()
+// Each column as wide as its widest text, heading or cell, in one line;
+// the table's frame as wide as its columns, never narrower than the form's,
+// and no wider than leaves the graph side its least. A table that needs
+// more scrolls sideways.
+void import_data::fit_table()
 {
-    if (!has_date || table_model->columnCount() < 2)
-        return;
     QTableView *view = ui->import_table;
-    const QFontMetrics fm(view->font());
-    const bool wrap = table_model->columnCount() > 3;
-    view->setWordWrap(wrap);
-    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    view->setColumnWidth(0, fm.horizontalAdvance(wrap ? QStringLiteral("0000-00-00")
-                                                      : QStringLiteral("00:00:00 0000-00-00")) + 12);
-    // Columns that cannot all shrink into the table stay within reach.
+    QHeaderView *header = view->horizontalHeader();
+    view->setWordWrap(false);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetrics fm(view->font());
+    // One line a row, with the padding the windows' tables give theirs.
+    view->verticalHeader()->setDefaultSectionSize(fm.lineSpacing() + 8);
+    const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
+    int columns = 0;
+    for (int c = 0; c < table_model->columnCount(); ++c) {
+        const int w = std::max(header->sectionSizeHint(c), table_model->widest_text(c, fm) + margin);
+        header->resizeSection(c, w);
+        columns += w;
+    }
+    // The statistics row keeps the room its widened boxes need (asked now,
+    // not when the groups lay themselves out again).
+    for (QWidget *group : {ui->groupBox_11, ui->groupBox_12, ui->groupBox_13})
+        group->updateGeometry();
+    ui->KQ240_widget->setMinimumWidth(
+        std::max(ui->KQ240_widget->minimumWidth(), ui->horizontalLayout_10->minimumSize().width()));
+    const QMargins around = ui->gridLayout_2->contentsMargins();
+    const int frame = columns + 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view)
+                      + around.left() + around.right() + 2 * ui->Table_frame->frameWidth();
+    int room = frame;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QMargins m = layout()->contentsMargins();
+        room = screen->availableGeometry().width() - m.left() - m.right() - layout()->spacing()
+               - ui->verticalLayout_2->minimumSize().width();
+    }
+    ui->Table_frame->setFixedWidth(std::max(m_form_table_width, std::min(frame, room)));
 }
 
 import_data::~import_data()
@@ -118,7 +146,6 @@ void import_data::get_config_data()
     read_sheet();
     const QString a1 = m_sheet.cell(1, 1);
     const QString a2 = m_sheet.cell(2, 1);
-    const QString a3 = m_sheet.cell(3, 1);
     const QString b3 = m_sheet.cell(3, 2);
     const QString c3 = m_sheet.cell(3, 3);
 
@@ -179,16 +206,23 @@ void import_data::get_config_data()
     qDebug() << "model type " + a2;
 
     // Some stored pages head their date-times "num": a date-time is a time
-    // whatever the heading says.
-    quint32 first = 0;
-    const bool a3_time = !a3.isEmpty() && m_times.parse(a3, &first);
-    if (a2 == QLatin1String("Date") || a2 == QStringLiteral("日期") || a3_time) {
-        has_date = true;
-        start_time = a3_time ? first : 0;
-    } else {
-        has_date = false;
-        start_time = 0;
+    // whatever the heading says, and one row whose date does not read (a
+    // record's time 0 written in another zone) leaves the column a time
+    // column. The axis starts at the first row with a real time.
+    bool dated = false;
+    start_time = 0;
+    for (int r : m_sheet.rows()) {
+        const QString a = m_sheet.cell(r, 1);
+        quint32 t = 0;
+        if (r < 3 || !date_shape(a))
+            continue;
+        dated = true;
+        if (m_times.parse(a, &t) && !no_time(a)) {
+            start_time = t;
+            break;
+        }
     }
+    has_date = a2 == QLatin1String("Date") || a2 == QStringLiteral("日期") || dated;
 }
 
 // ------------------------------------------------------------ set-up
@@ -211,7 +245,7 @@ void import_data::ui_init()
     } else if (model_type == QLatin1String("KQ257") || model_type == QLatin1String("KQ263")) {
         const bool humidity = model_type == QLatin1String("KQ257");
         if (humidity)
-            KQ257_plot_init(ui->import_plot, has_date, tr("TEMP"), QStringLiteral("HUMI"));
+            KQ257_plot_init(ui->import_plot, has_date, tr("TEMP"), tr("HUMI"));
         else
             single_plot_init(ui->import_plot, has_date, tr("Light"), QString());
         remove(ui->radioButton_3);
@@ -238,6 +272,7 @@ void import_data::ui_init()
         remove(ui->radioButton_5);
         remove_channels_from(2);
         statistics.add_channel();
+        KQ285_mode_radios();
     } else if (model_type == QLatin1String("KQ186")) {
         single_plot_init(ui->import_plot, has_date, tr("pressure"), QString());
         KQ186_radio_init();
@@ -284,6 +319,30 @@ void import_data::move_spacer_down()
 {
     ui->verticalLayout->removeItem(ui->verticalSpacer);
     ui->verticalLayout->addItem(ui->verticalSpacer);
+}
+
+// A file of several weightings gets a radio per weighting, the first
+// row's checked: the graph and statistics hold the one chosen, the table
+// every row. A file of one weighting keeps the empty group.
+void import_data::KQ285_mode_radios()
+{
+    const QStringList modes = modes_in_file();
+    if (modes.size() < 2)
+        return;
+    // The group's room; a file of more texts than a meter has weightings
+    // is no meter's.
+    for (int i = 0; i < modes.size() && i < 9; ++i) {
+        auto *radio = new QRadioButton(modes[i], ui->groupBox);
+        radio->setObjectName(QStringLiteral("weighting_%1").arg(i + 1));
+        ui->verticalLayout->addWidget(radio);
+        radio->setChecked(i == 0);
+        connect(radio, &QRadioButton::clicked, this, [this] {
+            clear_data();
+            load_data();
+        });
+        m_mode_radios.append(radio);
+    }
+    move_spacer_down();
 }
 
 void import_data::KQ186_radio_init()
@@ -396,7 +455,7 @@ void import_data::KQ240_plot_init(QCustomPlot *plot, bool date, const QString &l
 
 void import_data::KQ257_plot_init(QCustomPlot *plot, bool date, const QString &left, const QString &right)
 {
-    plot_init(plot, date, left, right, Legend::Shown, {"temp", "HUMI"}, {Qt::red, Qt::blue}, 1,
+    plot_init(plot, date, left, right, Legend::Shown, {tr("temp"), tr("HUMI")}, {Qt::red, Qt::blue}, 1,
               RightAxis::ShownWithDate, true);
 }
 

@@ -97,7 +97,7 @@ private:
     void KQ174_set_plot();
 
     void build_html();
-    void fit_date_column();
+    void fit_table();
     void show_table();
 
     // Shared steps of the loaders and finishers.
@@ -120,7 +120,12 @@ private:
     bool unit_cell(const QString &cell, const viewer_units::Family &family, const QString &row_unit, int channel,
                    double key, bool thermometer, QString *shown, QString *shown_unit);
     void load_unit_pairs(const viewer_units::Family &family);
-    void load_plain(const std::function<bool(int)> &keep);
+    // Rows of one mode in column 3 (weighting, tachometer mode): the graph
+    // and statistics hold `mode`'s readings, the table every kept row.
+    void load_plain(const std::function<bool(int)> &keep, const QString &mode);
+    // The column-3 texts of the rows with a reading, in their first order.
+    QStringList modes_in_file() const;
+    void KQ285_mode_radios();
     bool speed_split_layout() const;
     void add_value(int channel, double key, double value);
     void finish_load(int graphs);
@@ -145,6 +150,7 @@ private:
     QSharedPointer<QCPGraphDataContainer> graph_data_refs[4];
     DATA_STATISTICS statistics;
     QRadioButton *extra_radios[9] = {};
+    QVector<QRadioButton *> m_mode_radios;   // one per weighting of a file of several
     bool has_date = false;
     quint8 file_unit_index = 0;
     quint8 unit_index = 0;
@@ -155,6 +161,7 @@ private:
     double m_last_key_read = 0;   // the last row key that has a place on the graph
     QString m_read_error;
     QString m_refusal;
+    int m_form_table_width = 0;   // the table's least width, as the form has it
 };
 
 #endif

@@ -71,6 +71,33 @@ bool LocalTimes::parse(const QString &text, quint32 *seconds)
     return true;
 }
 
+bool date_shape(const QString &text)
+{
+    int ignored = 0;
+    return text.size() == 19 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':')
+           && text.at(8) == QLatin1Char(' ') && text.at(13) == QLatin1Char('-') && text.at(16) == QLatin1Char('-')
+           && digits(text, 0, 2, &ignored) && digits(text, 3, 2, &ignored) && digits(text, 6, 2, &ignored)
+           && digits(text, 9, 4, &ignored) && digits(text, 14, 2, &ignored) && digits(text, 17, 2, &ignored);
+}
+
+bool no_time(const QString &text)
+{
+    // Read without a zone: the text says what the writer's clock read.
+    int h = 0, mi = 0, se = 0, y = 0, mo = 0, d = 0;
+    if (!date_shape(text) || !digits(text, 9, 4, &y) || (y != 1969 && y != 1970))
+        return false;
+    digits(text, 0, 2, &h);
+    digits(text, 3, 2, &mi);
+    digits(text, 6, 2, &se);
+    digits(text, 14, 2, &mo);
+    digits(text, 17, 2, &d);
+    const QDate date(y, mo, d);
+    if (!date.isValid() || !QTime(h, mi, se).isValid())
+        return false;
+    const qint64 s = (date.toJulianDay() - 2440588) * 86400 + h * 3600 + mi * 60 + se;
+    return s >= -12 * 3600 && s <= 14 * 3600;
+}
+
 }
 
 using namespace viewer_text;

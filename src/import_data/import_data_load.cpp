@@ -6,7 +6,9 @@
 #include "viewer_text.h"
 #include "viewer_units.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStyleOptionFrame>
 
 #include <cmath>
 #include <limits>
@@ -48,8 +50,7 @@ void import_data::show_table()
     QItemSelectionModel *old = ui->import_table->selectionModel();
     ui->import_table->setModel(table_model);
     delete old;
-    ui->import_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    fit_date_column();
+    fit_table();
 }
 
 bool import_data::begin_load(int graphs, const QVector<int> &unit_columns)
@@ -70,9 +71,10 @@ double import_data::row_key(const QString &text, bool thermometer, bool key_as_t
     if (has_date) {
         *item = text;
         quint32 t = 0;
-        // A date that does not read (or lies outside the 32-bit seconds)
-        // has no place on the time axis: its row is shown, not plotted.
-        return m_times.parse(text, &t) ? double(t) : std::numeric_limits<double>::quiet_NaN();
+        // A date that does not read (or lies outside the 32-bit seconds),
+        // and time 0 of a record without a time, have no place on the time
+        // axis: the row is shown and counted, not plotted.
+        return m_times.parse(text, &t) && !no_time(text) ? double(t) : std::numeric_limits<double>::quiet_NaN();
     }
     const bool missing = text == k_null || (thermometer && text == k_no_data);
     const QVector<double> n = extract_numbers(text);
@@ -124,6 +126,25 @@ static QString decimal_text(double v, int decimals)
     return shown;
 }
 
+// A box widens to show its whole text, and keeps that room for the next.
+static void fit_box(QLineEdit *box)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    const QMargins tm = box->textMargins();
+    // The line edit's own 2 px each side of the text, its cursor and a
+    // pixel beside it, and one for the text's fractional width.
+    const int cursor = box->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, box);
+    const QSize text(box->fontMetrics().horizontalAdvance(box->text()) + tm.left() + tm.right() + 2 * 2 + cursor + 2,
+                     box->fontMetrics().height());
+    const int need = box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, text, box).width();
+    if (need <= box->minimumWidth())
+        return;
+    box->setMaximumWidth(std::max(box->maximumWidth(), need));
+    box->setMinimumWidth(need);
+}
+
 void import_data::show_statistics(int channel, int precision, const QString &suffix)
 {
     QLineEdit *boxes[4][3] = {
@@ -141,6 +162,7 @@ void import_data::show_statistics(int channel, int precision, const QString &suf
         if (!box)
             continue;
         box->setText(s.samples.isEmpty() ? k_null : decimal_text(values[g], precision) + suffix);
+        fit_box(box);
         box->setCursorPosition(0);   // a text wider than the box keeps its digits in view
     }
 }
@@ -358,14 +380,16 @@ void import_data::KQ278_load_table()
 }
 
 // Readings shown as written, with the unit or weighting text beside them.
-void import_data::load_plain(const std::function<bool(int)> &keep)
+void import_data::load_plain(const std::function<bool(int)> &keep, const QString &mode)
 {
     if (!begin_load(1))
         return;
     load_rows(false, false, keep, [&](int table_row, int r, double key) {
         QString shown;
         double v = 0;
-        if (plain_value(m_sheet.cell(r, 2), -1, &shown, &v))
+        // A reading of another mode is in the table only: a graph and its
+        // statistics hold one mode.
+        if (plain_value(m_sheet.cell(r, 2), -1, &shown, &v) && m_sheet.cell(r, 3) == mode)
             add_value(0, key, v);
         set_item(table_row, 1, shown);
         set_item(table_row, 2, m_sheet.cell(r, 3));
@@ -374,9 +398,37 @@ void import_data::load_plain(const std::function<bool(int)> &keep)
     finish_load(1);
 }
 
+QStringList import_data::modes_in_file() const
+{
+    QStringList modes;
+    bool unnamed = false;
+    for (int r : m_sheet.rows()) {
+        if (r < 3)
+            continue;
+        QString shown;
+        double v = 0;
+        const QString mode = m_sheet.cell(r, 3);
+        if (!plain_value(m_sheet.cell(r, 2), -1, &shown, &v))
+            continue;
+        unnamed = unnamed || mode.isEmpty();
+        if (!mode.isEmpty() && !modes.contains(mode))
+            modes.append(mode);
+    }
+    // Rows that name no mode are one only in a file where none does;
+    // beside named ones they are shown as written, like a row of no unit.
+    if (modes.isEmpty() && unnamed)
+        modes.append(QString());
+    return modes;
+}
+
 void import_data::KQ285_load_table()
 {
-    load_plain(nullptr);
+    // The weighting chosen, or the file's one (or first).
+    QString mode = modes_in_file().value(0);
+    for (QRadioButton *r : m_mode_radios)
+        if (r->isChecked())
+            mode = r->text();
+    load_plain(nullptr, mode);
     show_statistics(0, 2, QString());
     KQ285_set_plot();
 }
@@ -399,9 +451,15 @@ void import_data::KQ174_load_table()
             unit = r->text();
     if (extra_radios[0] && extra_radios[0]->isChecked())
         unit.clear();
+    // "ALL" lists every row; its graph and statistics hold the first row's
+    // mode, named on the value axis when the file holds several.
+    const QStringList in_file = modes_in_file();
+    const QString shown = unit.isEmpty() ? in_file.value(0) : unit;
+    ui->import_plot->yAxis->setLabel(unit.isEmpty() && in_file.size() > 1
+                                         ? QStringLiteral("%1 (%2)").arg(tr("value"), shown)
+                                         : tr("value"));
     // Only the rows of the chosen mode, one after the other.
-    load_plain([this](int r) { return unit.isEmpty() || m_sheet.cell(r, 3) == unit; });
+    load_plain([this](int r) { return unit.isEmpty() || m_sheet.cell(r, 3) == unit; }, shown);
     show_statistics(0, 2, QString());
-    // "ALL" too: the graph shows what the table holds.
     KQ174_set_plot();
 }

@@ -1,5 +1,7 @@
 #include "viewer_table.h"
 
+#include <QSet>
+
 int viewer_table::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || m_filling ? 0 : m_rows;
@@ -69,4 +71,30 @@ QString viewer_table::text(int row, int col) const
     if (row < 0 || row >= m_rows || col < 0 || col >= cols)
         return QString();
     return m_cells[row * cols + col];
+}
+
+int viewer_table::widest_text(int col, const QFontMetrics &fm) const
+{
+    const int cols = m_headers.size();
+    if (col < 0 || col >= cols)
+        return 0;
+    QChar wide('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(wide))
+            wide = QChar(d);
+    // Texts differing in digits alone are measured once: a column of a
+    // million readings holds a few shapes.
+    QSet<QString> shapes;
+    int widest = 0;
+    for (int r = 0; r < m_rows; ++r) {
+        QString shape = m_cells[r * cols + col];
+        for (QChar &c : shape)
+            if (c.isDigit())
+                c = wide;
+        if (!shapes.contains(shape)) {
+            widest = qMax(widest, fm.horizontalAdvance(shape));
+            shapes.insert(shape);
+        }
+    }
+    return widest;
 }

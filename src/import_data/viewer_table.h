@@ -2,6 +2,7 @@
 #define VIEWER_TABLE_H
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QStringList>
 #include <QVector>
 
@@ -29,6 +30,9 @@ public:
     void clear();
 
     QString text(int row, int col) const;
+    // The advance of the widest text of a column in `fm`, every digit taken
+    // as the font's widest one (what a reading of that shape can need).
+    int widest_text(int col, const QFontMetrics &fm) const;
 
 private:
     QStringList m_headers;

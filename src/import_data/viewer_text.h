@@ -27,6 +27,13 @@ private:
     QHash<qint64, qint64> m_offsets;   // quarter hour of local time -> offset
 };
 
+// A record without a time: time 0 as a window wrote it in any time zone
+// (from 12:00 on 1969-12-31 to 14:00 on 1970-01-01). Its row and reading
+// stay; it has no place on a time axis.
+bool no_time(const QString &text);
+// Written as a date-time ("hh:mm:ss yyyy-MM-dd" in digits), read or not.
+bool date_shape(const QString &text);
+
 // A key truncated toward zero, its low 32 bits read as signed.
 inline qint32 key_bits(double key)
 {

@@ -133,6 +133,11 @@ QString number_text(const QString &text)
             while (j < n && text.at(j).unicode() >= '0' && text.at(j).unicode() <= '9')
                 ++j;
         }
+        // A date or a time ("2024-01-01", "12:00:00", "1/2/2024") is no
+        // reading, whatever digits it starts with.
+        if (j + 1 < n && text.at(j + 1).isDigit()
+            && (text.at(j) == QLatin1Char(':') || text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('/')))
+            return QString();
         // A number written with an exponent (a workbook's tiny value) as plain decimals.
         if (j < n && (text.at(j) == QLatin1Char('E') || text.at(j) == QLatin1Char('e'))) {
             bool ok = false;

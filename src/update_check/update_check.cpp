@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -58,10 +59,19 @@ UPDATE_CHECK::UPDATE_CHECK(QWidget *parent)
             qDebug() << "update server certificate refused:" << e.errorString();
     });
 
+    // Reading the system's certificate list is most of a start-up's work:
+    // it runs while the processor has nothing else to do.
+    authorities_loader = QThread::create([this] { authorities = updater::trusted_authorities(); });
+    connect(authorities_loader, &QThread::finished, this, &UPDATE_CHECK::send_request);
+    authorities_loader->start(QThread::IdlePriority);
+}
+
+void UPDATE_CHECK::send_request()
+{
     QNetworkRequest request;
     QSslConfiguration config = request.sslConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    config.setCaCertificates(updater::trusted_authorities());
+    config.setCaCertificates(authorities);
     config.setProtocol(QSsl::AnyProtocol);
     request.setSslConfiguration(config);
     request.setUrl(updater::info_address());
@@ -70,6 +80,10 @@ UPDATE_CHECK::UPDATE_CHECK(QWidget *parent)
 
 UPDATE_CHECK::~UPDATE_CHECK()
 {
+    // Ended before its request went out: no request follows.
+    disconnect(authorities_loader, nullptr, this, nullptr);
+    authorities_loader->wait();
+    delete authorities_loader;
     delete ui;
     // A request still under way ends here without reaching replyFinished.
     disconnect(manager, nullptr, this, nullptr);

@@ -2,15 +2,20 @@
 #define UPDATE_CHECK_H
 
 #include <QDialog>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QThread;
 namespace Ui { class UPDATE_CHECK; }
 
 // Asks the update server once, when built, for the newest version. A newer
 // one than ours is offered in this (otherwise hidden) dialog; OK starts the
-// external updater and asks for every window to close.
+// external updater and asks for every window to close. The request goes out
+// once the certificates it is checked against are loaded, in a thread of
+// their own: the start window does not wait for them.
 class UPDATE_CHECK : public QDialog
 {
     Q_OBJECT
@@ -32,8 +37,12 @@ public slots:
     void on_buttonBox_accepted();
 
 private:
+    void send_request();
+
     Ui::UPDATE_CHECK *ui = nullptr;
     QNetworkAccessManager *manager = nullptr;
+    QThread *authorities_loader = nullptr;
+    QList<QSslCertificate> authorities;   // written by the loader until it ends
 };
 
 #endif

@@ -34,6 +34,7 @@ HID_INTERDACE::HID_INTERDACE() : QThread(nullptr)
 
     states = new LinkStates(this);
     connect(states, &LinkStates::state, this, &HID_INTERDACE::HID_status_update);
+    report_clock.start();
 }
 
 HID_INTERDACE::~HID_INTERDACE()
@@ -57,17 +58,7 @@ HID_INTERDACE::~HID_INTERDACE()
 
 void HID_INTERDACE::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(stop_mutex);
-        stop_flag = true;
-    }
-    stop_cv.notify_all();
-}
-
-bool HID_INTERDACE::wait_stop(int ms)
-{
-    std::unique_lock<std::mutex> lock(stop_mutex);
-    return stop_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_flag.load(); });
+    stop_flag.set();
 }
 
 void HID_INTERDACE::set_device_name(const QString &name)
@@ -102,12 +93,15 @@ void HID_INTERDACE::hid_connect(QString path)
         // Hot-plug states decided before this moment are stale now.
         states->connected_directly();
     }
+    stop_flag.wake();
     qDebug() << "hid link success yyyyyyyyyyyyyyyyyy";
     emit HID_status_update(0);
 }
 
 void HID_INTERDACE::retire_device()
 {
+    if (device)
+        stop_flag.wake();   // the reader closes it
     retired.add(device);
     device = nullptr;
     handle = nullptr;
@@ -299,14 +293,12 @@ void HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
 
 void HID_INTERDACE::run()
 {
-    {
-        // Not once the destructor has begun: it would not wait for it.
-        std::lock_guard<std::mutex> lock(stop_mutex);
-        if (stop_flag)
-            return;
-        plug_loop.start();
-    }
+    // Not once the destructor has begun: it would not wait for it.
+    if (!stop_flag.unless_set([this] { plug_loop.start(); }))
+        return;
     while (!stop_flag) {
+        // Before looking: a device handed over from now on wakes the wait.
+        const unsigned long seen = stop_flag.work_seen();
         close_retired();
         if (connected) {
             hid_receive();
@@ -314,7 +306,7 @@ void HID_INTERDACE::run()
             // An upload asked for just before the device went away gets no
             // read to end it.
             end_upload(false);
-            wait_stop(answer_match::scaled(1000));
+            stop_flag.wait_work(seen);
         }
     }
 }
@@ -325,9 +317,11 @@ void HID_INTERDACE::end_upload(bool after_silence)
     QQueue<quint16> words;
     {
         std::lock_guard<std::mutex> lock(data_mutex);
-        // A read that began before the command may time out just after it:
-        // that is no silence of the instrument yet.
-        if (last_cmd == 2 && after_silence && !command_clock.hasExpired(answer_match::scaled(read_timeout_ms)))
+        // Silent for the whole time-out since the command and the last
+        // report, however many reads that took.
+        const int silence = answer_match::scaled(read_timeout_ms);
+        if (last_cmd == 2 && after_silence
+            && (!command_clock.hasExpired(silence) || !report_clock.hasExpired(silence)))
             return;
         if (last_cmd == 2) {
             ended = true;
@@ -361,7 +355,7 @@ void HID_INTERDACE::hid_receive()
     }
     int n = -1;
     if (dev)
-        n = hid_read_timeout(dev, report_buf, sizeof report_buf, answer_match::scaled(read_timeout_ms));
+        n = hid_read_timeout(dev, report_buf, sizeof report_buf, read_slice_ms);
     {
         std::lock_guard<std::mutex> lock(dev_mutex);
         reading = false;
@@ -371,6 +365,10 @@ void HID_INTERDACE::hid_receive()
         confirm_device(dev);
     if (n > 0) {
         const int size = n > 64 ? 64 : n;
+        {
+            std::lock_guard<std::mutex> lock(data_mutex);
+            report_clock.restart();
+        }
         set_hold(0);
         // Only the bytes read: a short report must not re-parse old ones.
         data_receive(reinterpret_cast<const char *>(report_buf), uint8_t(size));
@@ -422,7 +420,7 @@ void HID_INTERDACE::hid_receive()
             qDebug().noquote() << "hid read failed:" << (dev ? wide(hid_error(dev)) : QString("no device"));
         if (f.dead)
             drop_dead_device(dev);
-        wait_stop(plug_interval_ms);
+        stop_flag.wait(plug_interval_ms);
     }
 }
 
@@ -474,6 +472,7 @@ void HID_INTERDACE::hot_pulg_check_slot()
             connected = true;
             health.new_handle(opened);
             states->reopened();
+            stop_flag.wake();
         }
     }
 }

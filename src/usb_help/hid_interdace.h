@@ -5,6 +5,7 @@
 #include "usb_help/answer_match.h"
 #include "usb_help/link_guard.h"
 #include "usb_help/plug_loop.h"
+#include "usb_help/stop_flag.h"
 #include "usb_help/usb_operate.h"
 
 #include <QByteArray>
@@ -16,7 +17,6 @@
 #include <QVector>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -30,7 +30,10 @@ class HID_INTERDACE : public QThread, public USB_OPERATE, public HID_DATA_PROCES
 {
     Q_OBJECT
 public:
+    // Silence that ends an upload.
     static constexpr int read_timeout_ms = 2000;
+    // The longest a read waits, so that a stop is seen at once.
+    static constexpr int read_slice_ms = 50;
     static constexpr int plug_interval_ms = 100;
 
     HID_INTERDACE();
@@ -74,7 +77,6 @@ protected:
     void run() override;
 
 private:
-    bool wait_stop(int ms);
     void retire_device();          // dev_mutex held
     void close_retired();
     // Reads or writes on dev keep failing, so it is closed as if
@@ -94,7 +96,8 @@ private:
     void end_upload(bool after_silence);
 
     QString device_name;
-    std::atomic<bool> stop_flag{false};
+    // Set to end the reader; woken also by a device to read from.
+    StopFlag stop_flag;
     std::atomic<bool> connected{false};
 
     // Device and path: taken by commands, the reader and the hot-plug
@@ -114,13 +117,11 @@ private:
     uint8_t last_cmd = 0;
     QQueue<quint16> save_queue;
     QElapsedTimer command_clock;   // since the last one-argument command
+    QElapsedTimer report_clock;    // since the last report read
     PollsWaiting polls{true};   // a poll asked for meanwhile is held
 
     uint8_t report_buf[64] = {};
     HandleHealth health;
-
-    std::mutex stop_mutex;
-    std::condition_variable stop_cv;
 
     // Last: its passes use the members above.
     PlugLoop plug_loop{plug_interval_ms, [this] { hot_pulg_check_slot(); }};

@@ -51,7 +51,7 @@ KQ291_HID_INTERDACE::~KQ291_HID_INTERDACE()
     {
         // Under the lock run() starts the hot-plug thread with.
         std::lock_guard<std::mutex> lock(state_mutex);
-        stop_flag = true;
+        stop_flag.set();
     }
     plug_loop.stop();
     quit();
@@ -70,7 +70,7 @@ KQ291_HID_INTERDACE::~KQ291_HID_INTERDACE()
 
 void KQ291_HID_INTERDACE::stop()
 {
-    stop_flag = true;
+    stop_flag.set();
 }
 
 void KQ291_HID_INTERDACE::set_handle(hid_device *dev)
@@ -80,6 +80,8 @@ void KQ291_HID_INTERDACE::set_handle(hid_device *dev)
         retired.add(old);   // the reader may still be waiting on it
     handle.store(dev);
     health.new_handle(dev);
+    if (old && old != dev)
+        stop_flag.wake();   // for the reader to close
 }
 
 void KQ291_HID_INTERDACE::close_retired()
@@ -131,6 +133,7 @@ void KQ291_HID_INTERDACE::hid_connect(QString path)
         set_handle(dev);
         device_path = path;
         connected = true;
+        stop_flag.wake();
         // Hot-plug states decided before this moment are stale now.
         states->connected_directly();
     }
@@ -148,6 +151,8 @@ void KQ291_HID_INTERDACE::run()
         plug_loop.start();
     }
     while (!stop_flag) {
+        // Before looking: a device handed over from now on wakes the wait.
+        const unsigned long seen = stop_flag.work_seen();
         // No read is in progress here: handles given up can go.
         close_retired();
         if (connected) {
@@ -161,10 +166,7 @@ void KQ291_HID_INTERDACE::run()
                     out = settle_locked(true, true, true);
             }
             deliver(out);
-            for (int i = 0; i < 20 && !stop_flag && !connected; ++i) {
-                msleep(answer_match::scaled(50));
-                close_retired();
-            }
+            stop_flag.wait_work(seen);
         }
     }
 }
@@ -209,6 +211,7 @@ void KQ291_HID_INTERDACE::hot_pulg_check_slot()
     const bool retry = states->awaiting();
     set_handle(dev);
     connected = true;
+    stop_flag.wake();
     if (!retry)
         qDebug() << "hid link success eeeeeeeeeeeeeeee";
     states->reopened();
@@ -402,7 +405,7 @@ void KQ291_HID_INTERDACE::hid_receive()
         dev = device.load();
         reading = dev != nullptr;
     }
-    const int n = dev ? hid_read_timeout(dev, report_buf, REPORT_SIZE, answer_match::scaled(READ_TIMEOUT_MS)) : -1;
+    const int n = dev ? hid_read_timeout(dev, report_buf, REPORT_SIZE, READ_SLICE_MS) : -1;
     {
         std::lock_guard<std::mutex> lock(state_mutex);
         reading = false;

@@ -5,6 +5,7 @@
 #include "usb_help/answer_match.h"
 #include "usb_help/link_guard.h"
 #include "usb_help/plug_loop.h"
+#include "usb_help/stop_flag.h"
 #include "usb_help/usb_operate.h"
 
 #include <QByteArray>
@@ -36,7 +37,10 @@ class KQ291_HID_INTERDACE : public QThread, public USB_OPERATE, public HID_DATA_
 {
     Q_OBJECT
 public:
+    // Silence after which a date index or record range is complete.
     static constexpr int READ_TIMEOUT_MS = 1000;
+    // The longest a read waits, so that a stop is seen at once.
+    static constexpr int READ_SLICE_MS = 50;
     static constexpr int REPORT_SIZE = 64;
     static constexpr int BLOCK_SIZE = 128;
     static constexpr int SAMPLES_PER_BLOCK = 60;
@@ -132,7 +136,8 @@ private:
     void drop_dead_locked(hid_device *dev);   // state_mutex held
     void confirm_device(hid_device *dev);
 
-    std::atomic<bool> stop_flag{false};
+    // Set to end the reader; woken also by a device to read from.
+    StopFlag stop_flag;
     std::atomic<bool> connected{false};
     uint8_t last_cmd = 0;
     std::atomic<hid_device *> device{nullptr};

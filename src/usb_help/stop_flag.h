@@ -6,7 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 
-// A stop request that a thread sleeping in wait() wakes up for at once.
+// A stop request that a thread sleeping in wait() or wait_work() wakes up
+// for at once; wait_work() also wakes for work announced with wake().
 class StopFlag
 {
 public:
@@ -26,9 +27,38 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_flag.load(); });
     }
+    // Something changed that the waiting thread has to look at.
+    void wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_work;
+        }
+        m_cv.notify_all();
+    }
+    // Taken before looking for work: a wake() after it ends wait_work(seen).
+    unsigned long work_seen() const { return m_work.load(); }
+    // Sleeps until woken after `seen` was taken, or set, however long that is.
+    void wait_work(unsigned long seen)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this, seen] { return m_flag.load() || m_work.load() != seen; });
+    }
+    // Runs f unless set, in one step with set(): what f starts, a set()
+    // made later finds started.
+    template <class F>
+    bool unless_set(F f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_flag)
+            return false;
+        f();
+        return true;
+    }
 
 private:
     std::atomic<bool> m_flag{false};
+    std::atomic<unsigned long> m_work{0};
     std::mutex m_mutex;
     std::condition_variable m_cv;
 };

@@ -1,5 +1,7 @@
 #include "archive_member.h"
 
+#include <QCoreApplication>
+
 namespace workbook {
 namespace member {
 
@@ -12,11 +14,11 @@ bool open_member(unzFile zip, const QString &name, QString *error)
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
         || qint64(info.uncompressed_size) > k_member_limit) {
-        *error = QStringLiteral("%1 cannot be read").arg(name);
+        *error = QCoreApplication::translate("workbook", "%1 cannot be read").arg(name);
         return false;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        *error = QStringLiteral("%1 cannot be opened").arg(name);
+        *error = QCoreApplication::translate("workbook", "%1 cannot be opened").arg(name);
         return false;
     }
     return true;
@@ -26,10 +28,10 @@ bool open_member(unzFile zip, const QString &name, QString *error)
 QString device_fault(const QString &name, const MemberDevice &device, const Bounds &bounds)
 {
     if (device.fault() == MemberDevice::LongRun)
-        return QStringLiteral("%1 holds a text or tag of more than %2 bytes").arg(name).arg(bounds.max_run);
+        return QCoreApplication::translate("workbook", "%1 holds a text or tag of more than %2 bytes").arg(name).arg(bounds.max_run);
     if (device.fault() == MemberDevice::OverBudget)
-        return QStringLiteral("%1 takes more than %2 bytes for the cells that use it").arg(name).arg(bounds.budget);
-    return QStringLiteral("%1 is damaged").arg(name);
+        return QCoreApplication::translate("workbook", "%1 takes more than %2 bytes for the cells that use it").arg(name).arg(bounds.budget);
+    return QCoreApplication::translate("workbook", "%1 is damaged").arg(name);
 }
 
 }

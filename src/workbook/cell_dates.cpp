@@ -1,5 +1,6 @@
 #include "cell_dates.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 
@@ -111,7 +112,7 @@ bool read_date_styles(unzFile zip, const QString &name, const member::Bounds &bo
             const QXmlStreamAttributes a = xml.attributes();
             if (xml.name() == QLatin1String("numFmt")) {
                 if (codes.size() >= k_max_styles) {
-                    *why = QStringLiteral("%1 holds more than %2 number formats").arg(name).arg(k_max_styles);
+                    *why = QCoreApplication::translate("workbook", "%1 holds more than %2 number formats").arg(name).arg(k_max_styles);
                     return false;
                 }
                 codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
@@ -119,7 +120,7 @@ bool read_date_styles(unzFile zip, const QString &name, const member::Bounds &bo
                 depth_in_xfs = 1;
             } else if (depth_in_xfs > 0 && xml.name() == QLatin1String("xf")) {
                 if (date_styles->size() >= k_max_styles) {
-                    *why = QStringLiteral("%1 holds more than %2 cell formats").arg(name).arg(k_max_styles);
+                    *why = QCoreApplication::translate("workbook", "%1 holds more than %2 cell formats").arg(name).arg(k_max_styles);
                     return false;
                 }
                 const int id = a.value(QLatin1String("numFmtId")).toInt();

@@ -129,7 +129,10 @@ private:
 
 // Reads the cells of the first sheet: shared strings, inline strings,
 // formula results and numbers (in plain decimals, as many digits as bring
-// the same number back).
+// the same number back). A date in column A, the workbooks' time column
+// (a number shown through a date format, or a date cell), reads as the
+// windows write a date-time, "hh:mm:ss yyyy-MM-dd"; in any other column a
+// number stays the number, whatever its format.
 // False, with a reason in error, for a file that is not a readable workbook.
 // Limits, where given, stop the reading as soon as the sheet goes past them,
 // so a small archive of endless cells costs no more than the limit.

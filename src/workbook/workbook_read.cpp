@@ -2,6 +2,7 @@
 // streamed from the archive into a table of the cells it holds.
 #include "workbook.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,12 +172,12 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
     };
     *sheet = Sheet();
     if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("%1 does not exist").arg(path));
+        return fail(QCoreApplication::translate("workbook", "%1 does not exist").arg(path));
 
     Zip zip;
     zip.handle = unzOpen64(QFile::encodeName(path).constData());
     if (!zip.handle)
-        return fail(QStringLiteral("%1 is not an xlsx workbook (not a zip archive)").arg(path));
+        return fail(QCoreApplication::translate("workbook", "%1 is not an xlsx workbook (not a zip archive)").arg(path));
 
     // The first sheet named by the workbook, through its relationship.
     QString sheet_member;
@@ -232,7 +233,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         sheet_member = QStringLiteral("xl/worksheets/sheet1.xml");
 
     if (!open_member(zip.handle, sheet_member, &why))
-        return fail(why.isEmpty() ? QStringLiteral("%1 holds no worksheet").arg(path) : why);
+        return fail(why.isEmpty() ? QCoreApplication::translate("workbook", "%1 holds no worksheet").arg(path) : why);
     unzCloseCurrentFile(zip.handle);
 
     // A text past what a window writes, or a run of bytes no parser should
@@ -242,7 +243,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
     if (limits.max_text > 0)
         bounds.max_run = qint64(limits.max_text) * 12 + 4096;
     const auto too_long = [&](const QString &ref) {
-        why = QStringLiteral("%1: cell %2 holds a text longer than %3 characters")
+        why = QCoreApplication::translate("workbook", "%1: cell %2 holds a text longer than %3 characters")
                   .arg(sheet_member, ref)
                   .arg(limits.max_text);
     };
@@ -252,7 +253,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
     if (!dates::read_date_styles(zip.handle, styles_member, bounds, &date_styles, &why))
         return fail(why);
     if (!open_member(zip.handle, sheet_member, &why))
-        return fail(why.isEmpty() ? QStringLiteral("%1 holds no worksheet").arg(path) : why);
+        return fail(why.isEmpty() ? QCoreApplication::translate("workbook", "%1 holds no worksheet").arg(path) : why);
 
     SheetFill fill(sheet);
     // Cells that name a shared string: their place and the string's number.
@@ -286,11 +287,11 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             row = 1;
         ++cells_seen;
         if (limits.max_cells > 0 && cells_seen > limits.max_cells)
-            why = QStringLiteral("%1 has more than %2 cells").arg(sheet_member).arg(limits.max_cells);
+            why = QCoreApplication::translate("workbook", "%1 has more than %2 cells").arg(sheet_member).arg(limits.max_cells);
         else if (limits.max_rows > 0 && row > limits.max_rows)
-            why = QStringLiteral("%1 has a cell in row %2, past row %3").arg(sheet_member).arg(row).arg(limits.max_rows);
+            why = QCoreApplication::translate("workbook", "%1 has a cell in row %2, past row %3").arg(sheet_member).arg(row).arg(limits.max_rows);
         else if (limits.max_columns > 0 && col > limits.max_columns)
-            why = QStringLiteral("%1 has a cell in column %2, past column %3")
+            why = QCoreApplication::translate("workbook", "%1 has a cell in column %2, past column %3")
                       .arg(sheet_member)
                       .arg(col)
                       .arg(limits.max_columns);
@@ -314,7 +315,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             bool ok = false;
             const int i = value.trimmed().toInt(&ok);
             if (!ok || i < 0) {
-                why = QStringLiteral("%1: cell %2 names a missing shared string").arg(sheet_member, cell_name(row, col));
+                why = QCoreApplication::translate("workbook", "%1: cell %2 names a missing shared string").arg(sheet_member, cell_name(row, col));
                 return false;
             }
             ++string_cells;
@@ -327,11 +328,14 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         } else if (type == QLatin1String("b")) {
             text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         } else if (type == QLatin1String("d")) {
-            text = dates::iso_text(value);
+            // Dates belong to the time column; elsewhere the cell is kept as written.
+            if (col == 1)
+                text = dates::iso_text(value);
             if (text.isEmpty())
                 text = value;
         } else {
-            if (style >= 0 && style < date_styles.size() && date_styles[style])
+            // A reading shown through a date format elsewhere is still the reading.
+            if (col == 1 && style >= 0 && style < date_styles.size() && date_styles[style])
                 text = dates::serial_text(value.trimmed().toDouble(), date1904);
             if (text.isEmpty())
                 text = number_text(value);
@@ -380,7 +384,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         if (quick == scan::Result::Damaged)
             return fail(device_fault(sheet_member, device, bounds));
         if (quick == scan::Result::Done && !saw_sheet_data)
-            return fail(QStringLiteral("%1 holds no sheet data").arg(sheet_member));
+            return fail(QCoreApplication::translate("workbook", "%1 holds no sheet data").arg(sheet_member));
         if (quick != scan::Result::Done) {
             *sheet = Sheet();
             uses.clear();
@@ -391,7 +395,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             cells_seen = 0;
         }
         if (quick != scan::Result::Done && !open_member(zip.handle, sheet_member, &why))
-            return fail(why.isEmpty() ? QStringLiteral("%1 holds no worksheet").arg(path) : why);
+            return fail(why.isEmpty() ? QCoreApplication::translate("workbook", "%1 holds no worksheet").arg(path) : why);
         if (quick != scan::Result::Done) {
             const bool parsed = parse_member(zip.handle, sheet_member, &why, [&](QXmlStreamReader &xml) {
                 while (!xml.atEnd()) {
@@ -446,7 +450,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             if (!parsed)
                 return fail(why);
             if (!saw_sheet_data)
-                return fail(QStringLiteral("%1 holds no sheet data").arg(sheet_member));
+                return fail(QCoreApplication::translate("workbook", "%1 holds no sheet data").arg(sheet_member));
         }
     }
     if (string_cells == 0)
@@ -467,7 +471,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                 if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
                     continue;
                 if (most_strings > 0 && shared.size() >= most_strings) {
-                    why = QStringLiteral("%1 lists more than %2 strings, for %3 cells that name one")
+                    why = QCoreApplication::translate("workbook", "%1 lists more than %2 strings, for %3 cells that name one")
                               .arg(shared_member)
                               .arg(most_strings)
                               .arg(string_cells);
@@ -475,7 +479,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                 }
                 QString text;
                 if (!collect_text(xml, limits.max_text, &text)) {
-                    why = QStringLiteral("%1: string %2 is longer than %3 characters")
+                    why = QCoreApplication::translate("workbook", "%1: string %2 is longer than %3 characters")
                               .arg(shared_member)
                               .arg(shared.size())
                               .arg(limits.max_text);
@@ -491,7 +495,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
     for (const SharedUse &u : uses) {
         if (u.index >= shared.size()) {
             const detail::SheetCell &c = fill.cell(u.pos);
-            return fail(QStringLiteral("%1: cell %2 names a missing shared string")
+            return fail(QCoreApplication::translate("workbook", "%1: cell %2 names a missing shared string")
                             .arg(sheet_member, cell_name(c.row, c.col)));
         }
         fill.give_text(u.pos, shared[u.index]);

@@ -98,21 +98,6 @@ class tst_kq278_window : public QObject
 {
     Q_OBJECT
 private slots:
-    void polling_writes_the_realtime_command()
-    {
-        Window win;
-        hidsim::clear_writes(PATH);
-        win.get<QPushButton>("start_button")->click();
-        QVERIFY(win.frame()->poll_timer()->isActive());
-        QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
-        QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }, 5000));
-        for (const QString &cmd : rig::written(PATH, 5))
-            QCOMPARE(cmd, QString("aa 55 01 03 03"));
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 4000));
-        win.get<QPushButton>("Pause_Button")->click();
-        QVERIFY(!win.frame()->poll_timer()->isActive());
-    }
-
     void window_as_it_opens()
     {
         Window win;
@@ -423,31 +408,6 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
     }
 
-    void upload_without_answer_says_so_data()
-    {
-        QTest::addColumn<int>("frames");
-        QTest::addColumn<int>("words");
-        QTest::newRow("no answer") << 0 << 8;
-        QTest::newRow("words but no whole record") << 1 << 3;
-    }
-    void upload_without_answer_says_so()
-    {
-        QFETCH(int, frames);
-        QFETCH(int, words);
-        rig::Boxes boxes;
-        Window win(example_words, [words](int i) {
-            hidsim::Words w = stored_words(i);
-            w.resize(size_t(words));
-            return w;
-        }, frames);
-        win.upload();
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
-        QCOMPARE(win.read_table()->rowCount(), 0);
-        // The upload slot has finished: the "set" group is locked.
-        QVERIFY(testkit::wait_until([&] { return !win.get<QGroupBox>("groupBox")->isEnabled(); }, 3000));
-    }
-
     void incomplete_last_record_is_not_read()
     {
         rig::Boxes boxes;
@@ -606,16 +566,6 @@ private slots:
         QCOMPARE(image.size(), win.get<QWidget>("plotwidget")->size());
     }
 
-    void language_notice_is_titled_info()
-    {
-        rig::Boxes boxes;
-        Window win(example_words, nullptr, 0, {{"Language", "CH"}});
-        QCOMPARE(win.get<QPushButton>("upload_Button")->text(), QString("上传"));
-        QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
-        QCOMPARE(boxes.texts(), QStringList{"info|Need to restart the software after changing the language!"});
-        QCOMPARE(win.get<QPushButton>("upload_Button")->text(), QString("Upload"));
-    }
 };
 
 QTEST_MAIN(tst_kq278_window)

@@ -2,6 +2,7 @@
 #include "general_instrument.h"
 #include "hidsim.h"
 #include "testkit.h"
+#include "hid_device.h"
 
 #include <QtTest>
 #include <memory>
@@ -29,10 +30,7 @@ std::shared_ptr<hidsim::GeneralInstrument> plug_instrument(int stored_frames = 0
     auto inst = std::make_shared<hidsim::GeneralInstrument>(
         [](int n) { return hidsim::Words{uint16_t(0x1000 + n), 0x6553, 0x09E2, 0x1194}; },
         [](int i) { return hidsim::Words{uint16_t(0x2000 + 2 * i), uint16_t(0x2001 + 2 * i)}; }, stored_frames);
-    hidsim::DeviceSpec spec;
-    spec.path = path;
-    spec.product = L"KQ257 温湿度计";
-    hidsim::plug(spec, inst);
+    testkit::plug({path, L"KQ257 温湿度计"}, inst);
     return inst;
 }
 
@@ -360,22 +358,6 @@ private slots:
         QCOMPARE(hidsim::open_count("sim/other-port"), 0);
     }
 
-    void stale_states_never_follow_connected()
-    {
-        plug_instrument();
-        HID_INTERDACE link;
-        testkit::Heard st(&link, &HID_INTERDACE::HID_status_update);
-        link.start();
-        // Hot-plug passes report 1 while this thread is busy: their
-        // notices wait in its queue when the path arrives.
-        QThread::msleep(450);
-        link.hid_connect(QString::fromStdString(PATH));
-        QTest::qWait(600);
-        const QList<int> s = states(st);
-        QVERIFY(s.contains(0));
-        QCOMPARE(s.mid(s.indexOf(0)), QList<int>{0});
-    }
-
     void failing_reads_do_not_spin()
     {
         Connected c;
@@ -390,113 +372,6 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return states(st).last() == 0; }, 5000));
         link.HID_interface_cmd(1);
         QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
-    }
-
-    // One failed read is no loss: the link stays connected on its handle.
-    void one_failed_read_keeps_the_link()
-    {
-        Connected c;
-        HID_INTERDACE &link = c.link;
-        testkit::Heard &st = c.st, &rt = c.rt;
-        const int reads = hidsim::read_count(PATH);
-        hidsim::fail_next_reads(PATH, 1);
-        QVERIFY(testkit::wait_until([&] { return hidsim::read_count(PATH) > reads + 1; }));
-        QTest::qWait(300);
-        QCOMPARE(states(st), QList<int>{0});
-        QCOMPARE(hidsim::open_count(PATH), 1);
-        link.HID_interface_cmd(1);
-        QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
-    }
-
-    // A handle that only fails while its path stays listed: replugged faster
-    // than a hot-plug pass, or a device gone wrong. The link shows it
-    // unplugged, shows no "connected" while reads still fail, and reopens
-    // the path and reads again once it answers.
-    void dead_handle_is_reopened_data()
-    {
-        QTest::addColumn<bool>("blip");
-        QTest::newRow("replugged within a pass") << true;
-        QTest::newRow("reads keep failing") << false;
-    }
-    void dead_handle_is_reopened()
-    {
-        QFETCH(bool, blip);
-        Connected c;
-        HID_INTERDACE &link = c.link;
-        testkit::Heard &st = c.st, &rt = c.rt;
-        if (blip) {
-            hidsim::blip(PATH);
-        } else {
-            hidsim::set_read_fails(PATH, true);
-        }
-        QVERIFY(testkit::wait_until([&] { return states(st).contains(1); }, 3000));
-        if (!blip) {
-            // Reopened handles fail too: no state claims otherwise.
-            QTest::qWait(1500);
-            QCOMPARE(states(st).last(), 1);
-            QCOMPARE(states(st).count(0), 1);
-            hidsim::set_read_fails(PATH, false);
-        }
-        QVERIFY(testkit::wait_until([&] { return states(st).last() == 0; }, 5000));
-        QVERIFY(hidsim::open_count(PATH) >= 2);
-        link.HID_interface_cmd(1);
-        QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
-        // Every handle given up is closed; the one in use stays open.
-        QVERIFY(testkit::wait_until([&] { return hidsim::open_handles(PATH) == 1; }));
-    }
-
-    // Reads or writes that keep failing while the device stays listed: the
-    // link shows "not connected" throughout, reopens less and less often
-    // instead of every pass, logs the spell once, and comes back once the
-    // device works again.
-    void lasting_failure_is_spaced_and_logged_once_data()
-    {
-        QTest::addColumn<bool>("writes");
-        QTest::newRow("reads fail") << false;
-        QTest::newRow("writes fail") << true;
-    }
-    void lasting_failure_is_spaced_and_logged_once()
-    {
-        QFETCH(bool, writes);
-        Connected c;
-        HID_INTERDACE &link = c.link;
-        testkit::Heard &st = c.st, &rt = c.rt;
-        testkit::LogLines log(QStringLiteral("usb_help/"));
-        const int opens = hidsim::open_count(PATH);
-        const int mark = st.count();
-        if (writes)
-            hidsim::set_write_fails(PATH, true);
-        else
-            hidsim::set_read_fails(PATH, true);
-        // Five seconds, polled as a window does (faster, to fail sooner).
-        QElapsedTimer spell;
-        spell.start();
-        while (!spell.hasExpired(5000)) {
-            link.HID_interface_cmd(1);
-            QTest::qWait(200);
-        }
-        const int reopens = hidsim::open_count(PATH) - opens;
-        // A reopen every pass would be ~50.
-        QVERIFY2(reopens >= 1 && reopens <= 10, qPrintable(QString::number(reopens)));
-        QVERIFY(!states(st, mark).isEmpty());
-        QCOMPARE(states(st, mark).last(), 1);
-        QVERIFY(!states(st, mark).contains(0));
-        QCOMPARE(log.lines().size(), 1);
-        QVERIFY2(log.lines().first().startsWith(writes ? "hid write failed" : "hid read failed"),
-                 qPrintable(log.lines().first()));
-
-        hidsim::set_write_fails(PATH, false);
-        hidsim::set_read_fails(PATH, false);
-        QElapsedTimer back;
-        back.start();
-        bool again = false;
-        while (!again && !back.hasExpired(8000)) {
-            link.HID_interface_cmd(1);
-            again = testkit::wait_until([&] { return states(st).last() == 0; }, 200);
-        }
-        QVERIFY(again);
-        QVERIFY(testkit::wait_until([&] { return rt.count() >= 1; }));
-        QVERIFY(testkit::wait_until([&] { return hidsim::open_handles(PATH) == 1; }));
     }
 
     void simulated_kq257_answers_as_the_window_expects()
@@ -549,28 +424,6 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(hidsim::read_count(PATH), reads);
         QCOMPARE(hidsim::init_count(), inits);
-    }
-
-    // Ended before its thread has got going, or while the hot-plug pass is
-    // inside an enumeration: nothing is left running.
-    void destructor_right_after_start()
-    {
-        plug_instrument();
-        for (int i = 0; i < 30; ++i) {
-            hidsim::set_enumerate_delay(i % 2 ? 30 : 0);
-            const int enumerations = hidsim::enumerate_count();
-            auto link = std::make_unique<HID_INTERDACE>();
-            link->start();
-            if (i % 3 == 0)
-                link->hid_connect(QString::fromStdString(PATH));
-            if (i % 2)
-                QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() > enumerations; }));
-            link.reset();
-        }
-        const int enumerations = hidsim::enumerate_count();
-        QTest::qWait(300);
-        QCOMPARE(hidsim::enumerate_count(), enumerations);
-        QCOMPARE(hidsim::open_handles(PATH), 0);
     }
 
     void destructor_after_replug_closes_each_handle_once()

@@ -2,6 +2,7 @@
 #include "general_instrument.h"
 #include "hidsim.h"
 #include "testkit.h"
+#include "hid_device.h"
 
 #include <QtTest>
 #include <memory>
@@ -10,13 +11,7 @@ namespace {
 
 const uint16_t VA = 0x6E72, PA = 0x5721, VB = 0x0483, PB = 0x5750;
 
-struct Dev
-{
-    uint16_t vid, pid;
-    std::string path;
-    std::wstring product;
-    bool open_fails;
-};
+using testkit::Dev;
 
 QByteArray bytes(const hidsim::Bytes &b)
 {
@@ -76,18 +71,13 @@ QList<int> states(const testkit::Heard &spy, int from = 0)
     return out;
 }
 
-std::shared_ptr<hidsim::GeneralInstrument> plug(const Dev &d, int stored_frames = 0)
+// Plugged with an instrument answering counting words.
+std::shared_ptr<hidsim::GeneralInstrument> plug_answering(const Dev &d, int stored_frames = 0)
 {
     auto inst = std::make_shared<hidsim::GeneralInstrument>(
         [](int n) { return hidsim::Words{uint16_t(0x1000 + n), 0x6553}; },
         [](int i) { return hidsim::Words{uint16_t(0x2000 + i)}; }, stored_frames);
-    hidsim::DeviceSpec spec;
-    spec.vendor_id = d.vid;
-    spec.product_id = d.pid;
-    spec.path = d.path;
-    spec.product = d.product;
-    hidsim::plug(spec, inst);
-    hidsim::set_open_fails(d.path, d.open_fails);
+    testkit::plug(d, inst);
     return inst;
 }
 
@@ -155,7 +145,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, poll);
         for (const Dev &d : devices)
-            plug(d);
+            plug_answering(d);
         Rig rig;
         QVERIFY(rig.start());
         QCOMPARE(rig.status.first()[0].toInt(), path.isEmpty() ? -1 : 0);
@@ -204,7 +194,7 @@ private slots:
         QFETCH(int, data2);
         QFETCH(QByteArray, frame);
         const Dev dev = pair_b ? KQ285_B : KQ285_A;
-        plug(dev);
+        plug_answering(dev);
         Rig rig;
         QVERIFY(rig.start());
         QCOMPARE(rig.status.first()[0].toInt(), 0);
@@ -239,7 +229,7 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(QByteArray, frame);
         testkit::FixedClock clock(now);
-        plug(KQ285_A);
+        plug_answering(KQ285_A);
         Rig rig;
         QVERIFY(rig.start());
         rig.link.HID_wirte(3);
@@ -250,7 +240,7 @@ private slots:
 
     void not_connected_writes_nothing()
     {
-        plug({VA, PA, "sim/a1", L"KQ285 噪音计", true});
+        plug_answering({VA, PA, "sim/a1", L"KQ285 噪音计", true});
         Rig rig;
         rig.link.start();
         QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() > 0; }));
@@ -306,7 +296,7 @@ private slots:
         QFETCH(QVector<quint16>, rt_words);
         QFETCH(int, save_signals);
         QFETCH(QVector<quint16>, read_words);
-        plug(KQ285_A);
+        plug_answering(KQ285_A);
         Rig rig;
         QVERIFY(rig.start());
         for (const QByteArray &r : reports)
@@ -322,7 +312,7 @@ private slots:
 
     void poll_answered_by_the_instrument()
     {
-        plug(KQ285_A);
+        plug_answering(KQ285_A);
         Rig rig;
         QVERIFY(rig.start());
         rig.link.HID_wirte(1);
@@ -332,7 +322,7 @@ private slots:
 
     void single_byte_mode_parses_nothing()
     {
-        plug(KQ285_B);
+        plug_answering(KQ285_B);
         Rig rig;
         QVERIFY(rig.start());
         QCOMPARE(rig.status.first()[0].toInt(), 0);
@@ -348,7 +338,7 @@ private slots:
     // last of them, once, and a later upload ends the same way.
     void over_time_ends_an_upload()
     {
-        plug(KQ285_A);   // answers command 2 with nothing
+        plug_answering(KQ285_A);   // answers command 2 with nothing
         Rig rig;
         QVERIFY(rig.start());
         rig.link.HID_wirte(2);
@@ -379,7 +369,7 @@ private slots:
 
     void lost_device_reports_minus_one_and_reopens()
     {
-        plug(KQ285_A);
+        plug_answering(KQ285_A);
         const int exits = hidsim::exit_count();
         Rig rig;
         QVERIFY(rig.start());
@@ -413,8 +403,8 @@ private slots:
     void vanished_path_with_another_device()
     {
         const Dev second{VA, PA, "sim/a2", L"KQ257 温湿度计", false};
-        plug(KQ285_A);
-        plug(second);
+        plug_answering(KQ285_A);
+        plug_answering(second);
         Rig rig;
         QVERIFY(rig.start());
         QCOMPARE(hidsim::open_handles(KQ285_A.path), 1);
@@ -433,7 +423,7 @@ private slots:
     // all running: each ends first, then the device is closed once.
     void destructor_ends_threads_and_closes_once()
     {
-        plug(KQ285_A);
+        plug_answering(KQ285_A);
         const int exits = hidsim::exit_count();
         auto rig = std::make_unique<Rig>();
         QVERIFY(rig->start());
@@ -454,7 +444,7 @@ private slots:
     // inside an enumeration: nothing is left running and nothing left open.
     void destructor_right_after_start()
     {
-        plug(KQ285_A);
+        plug_answering(KQ285_A);
         for (int i = 0; i < 30; ++i) {
             hidsim::set_enumerate_delay(i % 2 ? 30 : 0);
             const int enumerations = hidsim::enumerate_count();

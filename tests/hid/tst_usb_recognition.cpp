@@ -2,30 +2,18 @@
 #include "usb_help/usb_operate.h"
 #include "hidsim.h"
 #include "testkit.h"
+#include "hid_device.h"
 
 #include <QtTest>
 
 namespace {
 
-struct Dev
-{
-    uint16_t vid, pid;
-    std::string path;
-    std::wstring product;
-    bool open_fails;
-};
+using testkit::Dev;
 
 void plug_all(const QVector<Dev> &devs)
 {
-    for (const Dev &d : devs) {
-        hidsim::DeviceSpec spec;
-        spec.vendor_id = d.vid;
-        spec.product_id = d.pid;
-        spec.path = d.path;
-        spec.product = d.product;
-        hidsim::plug(spec, nullptr);
-        hidsim::set_open_fails(d.path, d.open_fails);
-    }
+    for (const Dev &d : devs)
+        testkit::plug(d);
 }
 
 // Every pass starts with one hid_init: once n passes have started, n - 1

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImage>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -16,8 +17,17 @@ namespace testkit {
 
 FaultyFolder::FaultyFolder()
 {
-    if (::geteuid() == 0)
+    if (::geteuid() != 0)
+        return;
+    // Root writes through permission bits, so its faults need the mount: a
+    // mount that fails once is tried again before the fault is given up.
+    for (int attempt = 0; attempt < 5 && !m_mounted; ++attempt) {
         m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=4m") == 0;
+        if (!m_mounted) {
+            m_mount_error = errno;
+            QThread::msleep(20);
+        }
+    }
 }
 
 FaultyFolder::~FaultyFolder()
@@ -49,6 +59,10 @@ bool FaultyFolder::make(Fault fault, const QString &name, const QByteArray &earl
         return false;
     target.close();
     const QByteArray dir = QFile::encodeName(m_dir.path());
+    // As root without the mount a read-only fault would be none: the save
+    // would succeed.
+    if (::geteuid() == 0 && !m_mounted && fault == Fault::ReadOnlyFolder)
+        return false;
     switch (fault) {
     case Fault::ReadOnlyFile:
         return target.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -94,6 +108,8 @@ QString FaultyFolder::how() const
     switch (m_fault) {
     case Fault::ReadOnlyFile: return QStringLiteral("file mode 0444");
     case Fault::ReadOnlyFolder:
+        if (::geteuid() == 0 && !m_mounted)
+            return QStringLiteral("no tmpfs mount for root: ") + QString::fromLocal8Bit(std::strerror(m_mount_error));
         return m_mounted ? QStringLiteral("tmpfs remounted read-only") : QStringLiteral("folder mode 0500");
     case Fault::Full: break;
     }

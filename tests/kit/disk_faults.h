@@ -41,6 +41,7 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
+    int m_mount_error = 0;
     bool m_limited = false;
     rlimit m_old_limit{};
     Fault m_fault = Fault::Full;

@@ -8,13 +8,17 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyleOption>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace textcheck {
 
@@ -186,6 +190,85 @@ QStringList check_window(QWidget *top)
         check_siblings(w, out);
     }
     check_siblings(top, out);
+    return out;
+}
+
+namespace {
+
+void check_cells(QTableView *t, QStringList &out)
+{
+    const QAbstractItemModel *m = t->model();
+    if (!m)
+        return;
+    // As the item delegates lay a text out: a focus-frame margin and a pixel each side.
+    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+    const int rows = qMin(m->rowCount(), 100000);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (t->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex i = m->index(r, c);
+            const QString text = i.data().toString();
+            if (text.isEmpty())
+                continue;
+            const QVariant f = i.data(Qt::FontRole);
+            const QFontMetrics fm(f.isValid() ? f.value<QFont>() : t->font());
+            const QSize need = text_size(fm, text) + QSize(margin, 0);
+            const QSize room(t->columnWidth(c), t->rowHeight(r));
+            if (need.width() > room.width() || need.height() > room.height()) {
+                out << QStringLiteral("cell %1 row %2 column %3 \"%4\": needs %5x%6, has %7x%8")
+                           .arg(where(t)).arg(r).arg(c).arg(text).arg(need.width()).arg(need.height())
+                           .arg(room.width()).arg(room.height());
+                break;   // one line per column
+            }
+        }
+    }
+}
+
+void check_line_edit(QLineEdit *e, QStringList &out)
+{
+    const QString text = e->displayText();
+    if (text.isEmpty())
+        return;
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    // The line edit keeps 2 px each side of its text, and scrolls a text
+    // that needs more than the rest less a pixel.
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    const int room = r.width() - 2 * 2;
+    const int need = e->fontMetrics().horizontalAdvance(text) + 1;
+    if (need > room)
+        out << QStringLiteral("box %1 \"%2\": needs %3, has %4").arg(where(e), text).arg(need).arg(room);
+}
+
+}
+
+QStringList check_contents(QWidget *top)
+{
+    QStringList out;
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != top)
+            continue;
+        if (auto *t = qobject_cast<QTableView *>(w))
+            check_cells(t, out);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            check_line_edit(e, out);
+    }
+    return out;
+}
+
+QStringList latin_words(QString text, QStringList allowed)
+{
+    // Longer names first, so that "mmH2O" goes whole before "m" would split it.
+    std::sort(allowed.begin(), allowed.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &a : allowed)
+        text.replace(a, QStringLiteral(" "));
+    QStringList out;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("[A-Za-z]+")).globalMatch(text);
+    while (it.hasNext())
+        out << it.next().captured();
     return out;
 }
 

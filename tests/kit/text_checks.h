@@ -17,6 +17,15 @@ QString where(const QWidget *w);
 // cover each other. One line per fault.
 QStringList check_window(QWidget *top);
 
+// Every cell text of the window's tables (all rows) in one line within its
+// column, and every shown line edit's text within its box, each measured
+// with its own font. One line per column or box at fault.
+QStringList check_contents(QWidget *top);
+
+// Words of Latin letters left in `text` once the `allowed` texts (unit
+// symbols, names written on the instrument) are taken out of it.
+QStringList latin_words(QString text, QStringList allowed);
+
 // Lets posted layout requests run.
 void settle(QWidget *w);
 

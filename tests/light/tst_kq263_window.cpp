@@ -88,6 +88,7 @@ private slots:
         win.get<QPushButton>("start_button")->click();
         QVERIFY(win.frame()->poll_timer()->isActive());
         QVERIFY(!win.get<QPushButton>("Pause_Button")->isChecked());
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 5000));
         win.get<QPushButton>("Pause_Button")->click();
         QVERIFY(!win.frame()->poll_timer()->isActive());
@@ -214,6 +215,8 @@ private slots:
         QCOMPARE(win.get<QCustomPlot>("RT_plot")->yAxis->label(), QString("fc"));
 
         win.poll();   // 11.47 fc = 123.45 lux: inside the lux limits
+        // The click started the alarm counts again.
+        QCOMPARE(win.label("upper_count"), QString("0"));
         QTableWidget *t = win.rt_table();
         QCOMPARE(t->rowCount(), 3);
         QCOMPARE(rig::text_at(t, 0, 2), QString("lux"));
@@ -222,7 +225,6 @@ private slots:
         QCOMPARE(rig::text_at(t, 2, 2), QString("fc"));
         QCOMPARE(win.label("MAX_T_label"), QString("27.88fc"));
         QCOMPARE(win.label("AVG_T_label"), QString("16.94fc"));
-        QCOMPARE(win.label("upper_count"), QString("1"));
         QCOMPARE(win.label("lower_count"), QString("0"));
         QVERIFY(window_kit::cell_red(t, 1, 1));
         QVERIFY(!window_kit::cell_red(t, 2, 1));
@@ -330,6 +332,7 @@ private slots:
         Window win({12345, 100000, 50});
         win.w->set_limit_slot(500, 1);
         win.get<QPushButton>("start_button")->click();
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 3; }, 10000));
         win.get<QPushButton>("Pause_Button")->click();
         const QString path = win.dir.file("light");

@@ -161,6 +161,8 @@ class tst_exact_readings : public QObject
     {
         if (model == "KQ240") {
             o.w->findChild<QPushButton *>("start_button")->click();
+            // Polls sooner than the window's second.
+            o.w->findChild<frame::ModelFrame *>()->poll_timer()->setInterval(100);
             const bool ok = testkit::wait_until([&] { return o.table()->rowCount() >= 2; }, 10000);
             o.w->findChild<QPushButton *>("Pause_Button")->click();
             return ok;

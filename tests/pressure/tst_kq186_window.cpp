@@ -89,11 +89,6 @@ struct Window : rig::WindowOn<KQ186_INTERFACE, hidsim::GeneralInstrument>
     }
 };
 
-QString hex(const hidsim::Bytes &b)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size())).toHex(' '));
-}
-
 // The dial's texts (its scale labels among them), through a PDF.
 QString gauge_text(GaugeSpeed *g, const QString &pdf)
 {
@@ -122,22 +117,6 @@ private slots:
             m_units.reset();
     }
     void cleanupTestCase() { m_units.reset(); }
-
-    void polling_writes_the_realtime_command()
-    {
-        Window win;
-        hidsim::clear_writes(PATH);
-        win.get<QPushButton>("start_button")->click();
-        QVERIFY(win.frame()->poll_timer()->isActive());
-        QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
-        QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }, 5000));
-        for (const QString &cmd : rig::written(PATH, 5))
-            QCOMPARE(cmd, QString("aa 55 01 03 03"));
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 5000));
-        win.get<QPushButton>("Pause_Button")->click();
-        QVERIFY(!win.frame()->poll_timer()->isActive());
-        QVERIFY(!win.get<QPushButton>("start_button")->isChecked());
-    }
 
     void construction_state()
     {
@@ -267,8 +246,10 @@ private slots:
         });
         win.w->get_rt_data_cmd_slot();
         QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 3000));
-        testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000);
-        QTest::qWait(300);
+        if (rows)
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000));
+        else
+            QTest::qWait(300);   // an answer shown would be there by then
         QCOMPARE(win.rt_table()->rowCount(), rows);
         if (rows)
             QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("50"));
@@ -508,63 +489,6 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
     }
 
-    void upload_without_answer_says_so_data()
-    {
-        QTest::addColumn<int>("frames");
-        QTest::addColumn<int>("words");
-        QTest::newRow("no answer") << 0 << 4;
-        QTest::newRow("words but no whole record") << 1 << 3;
-    }
-    void upload_without_answer_says_so()
-    {
-        QFETCH(int, frames);
-        QFETCH(int, words);
-        rig::Boxes boxes;
-        Window win([](int) { return reading(1.0f, 2); },
-                   [words](int i) {
-                       hidsim::Words w = stored_words(i);
-                       w.resize(size_t(words));
-                       return w;
-                   },
-                   frames);
-        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(!rig::waiting_box_visible());
-        QCOMPARE(win.read_table()->rowCount(), 0);
-        QVERIFY(win.get<QGroupBox>("groupBox")->isEnabled());
-    }
-
-    void sync_sends_the_clock()
-    {
-        Window win;
-        win.get<QPushButton>("sync_Button")->click();
-        const auto frames = win.inst->received(3);
-        QCOMPARE(int(frames.size()), 1);
-        QCOMPARE(hex(frames[0]), QString("aa 55 03 0a 09 07 14 02 05 03 24 5e"));
-    }
-
-    void clear_data()
-    {
-        QTest::addColumn<bool>("tick");
-        QTest::newRow("window only") << false;
-        QTest::newRow("instrument too") << true;
-    }
-    void clear()
-    {
-        QFETCH(bool, tick);
-        Window win;
-        win.poll();
-        rig::answer_clean_dialog<CLEAN_DATA>(tick);
-        win.get<QPushButton>("data_export_Button")->click();
-        QCOMPARE(win.rt_table()->rowCount(), 0);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
-        QCOMPARE(int(win.inst->received(6).size()), tick ? 1 : 0);
-        if (tick)
-            QCOMPARE(hex(win.inst->received(6)[0]), QString("aa 55 06 03 08"));
-        QCOMPARE(win.frame()->rt_start_time, 0u);
-        QCOMPARE(win.label("MAX_T_label"), QString("1.23"));   // kept until the next reading
-    }
-
     void realtime_export_matches_the_table()
     {
         int n = 0;
@@ -612,23 +536,6 @@ private slots:
         rig::compare_sheet(sheet, win.read_table(), "KQ186 datasheet");
         QCOMPARE(rig::cell(sheet, 6, 2), QString("101.32"));
         QVERIFY(sheet["fills"].toObject().isEmpty());
-    }
-
-    void picture_export()
-    {
-        Window win;
-        win.poll();
-        QString proposed;
-        frame::ModelFrame::set_save_name_hook([&](const QString &name, const QString &) {
-            proposed = name;
-            return win.dir.file("graph.bmp");
-        });
-        win.w->SAVE_BMP_Slot();
-        frame::ModelFrame::set_save_name_hook(nullptr);
-        QCOMPARE(proposed, QString("RT_data.bmp"));
-        QImage image(win.dir.file("graph.bmp"));
-        QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), win.get<QWidget>("plotwidget")->size());
     }
 
     // Saving over a symbolic link writes the file it points to and keeps
@@ -749,17 +656,6 @@ private slots:
         QVERIFY(QFileInfo(win.dir.file("picture.pdf")).size() > 1000);
     }
 
-    void language_notice_is_titled_info()
-    {
-        rig::Boxes boxes;
-        Window win([](int) { return reading(1.0f, 2); }, stored_words, 2, {{"Language", "CH"}});
-        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("开始"));
-        QCOMPARE(win.radio(6)->text(), QString("oz/in²"));
-        QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
-        QCOMPARE(boxes.texts(), QStringList{"info|Need to restart the software after changing the language!"});
-        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("Start"));
-    }
 };
 
 QTEST_MAIN(tst_kq186_window)

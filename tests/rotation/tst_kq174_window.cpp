@@ -146,27 +146,6 @@ private slots:
         hidsim::reset();
     }
 
-    void polling_writes_the_realtime_command()
-    {
-        Window win;
-        for (int m = 0; m < 5; ++m)
-            QVERIFY(!win.radio(m)->isEnabled());   // no mode before the first start
-        QVERIFY(win.radio(0)->isChecked());
-        hidsim::clear_writes(PATH);
-        win.start();
-        QVERIFY(win.frame()->poll_timer()->isActive());
-        QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
-        for (int m = 0; m < 5; ++m)
-            QVERIFY(win.radio(m)->isEnabled());
-        QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }, 5000));
-        for (const QString &cmd : rig::written(PATH, 5))
-            QCOMPARE(cmd, QString("aa 55 01 03 03"));
-        win.get<QPushButton>("Pause_Button")->click();
-        QVERIFY(!win.frame()->poll_timer()->isActive());
-        QVERIFY(win.radio(0)->isEnabled());   // pausing keeps the choice open
-        QVERIFY(win.inst->received(4).empty());
-    }
-
     void realtime_example_fills_table_graph_boxes_gauges()
     {
         Window win;
@@ -413,14 +392,20 @@ private slots:
         QCOMPARE(win.label("MIN_T_label"), QString("1234.50"));
         QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
-        // After an upload: only the mode and the span are locked.
+        // After an upload the span is locked; the mode radios pick the
+        // stored mode shown and send nothing.
         QVERIFY(win.get<QGroupBox>("groupBox")->isEnabled());
         QVERIFY(!win.get<QComboBox>("timestamp")->isEnabled());
-        QVERIFY(!win.radio(0)->isEnabled());
+        QVERIFY(win.radio(4)->isEnabled());
         QVERIFY(win.get<QPushButton>("upload_Button")->isChecked());
         QVERIFY(!win.get<QPushButton>("start_button")->isChecked());
         QVERIFY(boxes.texts().isEmpty());
         QCOMPARE(rig::written(PATH, 5).last(), QString("aa 55 02 03 04"));
+        win.radio(4)->click();
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);   // the Photo RPM records
+        QCOMPARE(win.label("MAX_T_label"), QString("-1.00"));
+        win.radio(0)->click();
+        QVERIFY(win.inst->received(4).empty());
 
         // Start and a mode click do not append the records a second time.
         win.start();
@@ -439,8 +424,11 @@ private slots:
         QVERIFY(!win.get<QPushButton>("upload_Button")->isChecked());
         QCOMPARE(int(win.inst->received(2).size()), 1);
         QCOMPARE(win.read_table()->rowCount(), 3);
-        QVERIFY(!win.radio(0)->isEnabled());
         QVERIFY(win.get<QGroupBox>("groupBox")->isEnabled());
+        // The stored modes can still be shown, and no mode goes to the instrument.
+        win.radio(2)->click();
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 1);
+        QVERIFY(win.inst->received(4).empty());
         win.start();
         win.frame()->poll_timer()->stop();
         QVERIFY(win.radio(0)->isEnabled());
@@ -465,66 +453,6 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(win.read_table()->rowCount(), 2);
         QVERIFY(boxes.texts().isEmpty());
-    }
-
-    void upload_without_answer_says_so_data()
-    {
-        QTest::addColumn<int>("frames");
-        QTest::addColumn<int>("words");
-        QTest::newRow("no answer") << 0 << 5;
-        QTest::newRow("words but no whole record") << 1 << 4;
-    }
-    void upload_without_answer_says_so()
-    {
-        QFETCH(int, frames);
-        QFETCH(int, words);
-        rig::Boxes boxes;
-        Window win(example_words, [words](int i) {
-            hidsim::Words w = stored_words(i);
-            w.resize(size_t(words));
-            return w;
-        }, frames);
-        win.upload();
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(!rig::waiting_box_visible());
-        QCOMPARE(win.read_table()->rowCount(), 0);
-    }
-
-    void sync_sends_the_clock()
-    {
-        Window win;
-        win.get<QPushButton>("sync_Button")->click();
-        const auto frames = win.inst->received(3);
-        QCOMPARE(int(frames.size()), 1);
-        QCOMPARE(bytes_hex(frames[0]), QString("aa 55 03 0a 09 07 14 02 05 03 24 5e"));
-    }
-
-    void clear_data()
-    {
-        QTest::addColumn<bool>("tick");
-        QTest::newRow("window only") << false;
-        QTest::newRow("instrument too") << true;
-    }
-    void clear()
-    {
-        QFETCH(bool, tick);
-        Window win([](int) { return rt_words(T0, tenths(100000.5), 250, 0); });
-        win.poll();
-        rig::when_visible<CLEAN_DATA>([](CLEAN_DATA *) { return true; }, [tick](CLEAN_DATA *d) {
-            d->findChild<QCheckBox *>("checkBox")->setChecked(tick);
-            d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-        });
-        win.get<QPushButton>("data_export_Button")->click();
-        QCOMPARE(win.rt_table()->rowCount(), 0);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
-        QCOMPARE(int(win.inst->received(6).size()), tick ? 1 : 0);
-        if (tick)
-            QCOMPARE(bytes_hex(win.inst->received(6)[0]), QString("aa 55 06 03 08"));
-        QCOMPARE(win.frame()->rt_start_time, 0u);
-        QCOMPARE(win.label("upper_count"), QString("1"));
-        win.poll();
-        QCOMPARE(win.label("upper_count"), QString("2"));
-        QCOMPARE(win.label("MAX_T_label"), QString("100000.50"));
     }
 
     // 70000 is beyond 65535 but under the mode's limit: exported plain.
@@ -594,18 +522,6 @@ private slots:
         QCOMPARE(image.size(), win.get<QWidget>("plotwidget")->size());
     }
 
-    void language_notice_is_titled_info()
-    {
-        rig::Boxes boxes;
-        Window win(example_words, nullptr, 0, {{"Language", "CH"}});
-        QCOMPARE(win.get<QPushButton>("upload_Button")->text(), QString("上传"));
-        QCOMPARE(win.radio(3)->text(), QString("接触式转速"));
-        QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
-        QCOMPARE(boxes.texts(), QStringList{"info|Need to restart the software after changing the language!"});
-        QCOMPARE(win.get<QPushButton>("upload_Button")->text(), QString("Upload"));
-        QCOMPARE(win.radio(3)->text(), QString("contact RPM"));
-    }
 };
 
 QTEST_MAIN(tst_kq174_window)

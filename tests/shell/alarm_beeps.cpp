@@ -242,6 +242,48 @@ private slots:
         app_env::play_sound(DATA_STATISTICS::LOW_SOUND);
     }
 
+    // The desktop's mixer remembers a stream's volume and mute by its
+    // application and role: the alarm streams carry a stable application
+    // name and the alarm role, on either route, whatever the process.
+    void alarm_streams_carry_name_and_role()
+    {
+        if (route() == QLatin1String("none"))
+            QSKIP("no sound server in this run");
+        app_env::play_sound(DATA_STATISTICS::LOW_SOUND);
+        const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+        QMap<QByteArray, QByteArray> ours;   // the properties of our stream
+        QByteArray listing;
+        QVERIFY2(testkit::wait_until([&] {
+            QProcess pactl;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (!m_server.isEmpty())
+                env.insert(QStringLiteral("PULSE_SERVER"), m_server);
+            pactl.setProcessEnvironment(env);
+            pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+            if (!pactl.waitForFinished(5000))
+                return false;
+            listing = pactl.readAllStandardOutput();
+            // One block per stream; properties as  key = "value".
+            QMap<QByteArray, QByteArray> props;
+            const auto take = [&] {
+                if (props.value("application.process.id") == pid)
+                    ours = props;
+                props.clear();
+            };
+            for (const QByteArray &line : listing.split('\n')) {
+                if (line.startsWith("Sink Input #"))
+                    take();
+                const int eq = line.indexOf(" = \"");
+                if (eq > 0 && line.endsWith('"'))
+                    props.insert(line.left(eq).trimmed(), line.mid(eq + 4, line.size() - eq - 5));
+            }
+            take();
+            return !ours.isEmpty();
+        }, 5000), listing.constData());
+        QCOMPARE(ours.value("application.name"), QByteArray("Sensavo"));
+        QCOMPARE(ours.value("media.role"), QByteArray("alarm"));
+    }
+
     // No device: each sound file is logged once with the reason, however
     // many alarms; the window goes on showing and counting readings.
     void no_device_logs_once_per_file()

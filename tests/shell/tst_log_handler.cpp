@@ -135,6 +135,39 @@ private slots:
         QCOMPARE(read_all(log_path(dir, "2024-03-05")), QByteArray("Debug: 09:05:03:007: src/a/b: 80: back\n"));
     }
 
+    // With the on-screen notice on, the first lost line is told in a box
+    // naming the file, though it was lost in another thread; the lines lost
+    // after it are not told again.
+    void loss_is_told_on_screen_once()
+    {
+        testkit::FixedClock clock(k_morning);
+        testkit::FaultyFolder folder;
+        QVERIFY2(folder.make(testkit::FaultyFolder::Fault::ReadOnlyFolder, "config.ini", "x"), qPrintable(folder.how()));
+        app_env::set_program_dir(folder.path());
+        rearm_log_loss_notice();
+        tell_log_loss_on_screen(true);
+        testkit::BoxWatcher boxes;
+        {
+            StderrCapture err;
+            Writer writer(0, 3);
+            writer.start();
+            QVERIFY(writer.wait(20000));
+            log_debug("f", 1, "lost here too");
+        }
+        const bool told = boxes.wait_for(1);
+        QCoreApplication::processEvents();
+        tell_log_loss_on_screen(false);
+        app_env::set_program_dir(QString());
+        {
+            testkit::ProgramDir dir;   // lines reach a log again
+            log_debug("f", 2, "back");
+        }
+        QVERIFY(told);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("warning"));
+        QCOMPARE(boxes.last().text, "The log cannot be written:\n" + folder.file("log/log_2024-03-05.txt"));
+    }
+
     // A line the full disk cut short is taken back: once there is room
     // again, the next line starts on a line of its own.
     void full_disk_leaves_no_broken_line()

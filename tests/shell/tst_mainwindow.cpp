@@ -4,10 +4,14 @@
 #include "file_oprate/file_oprate.h"
 #include "setting/setting.h"
 #include "hidsim.h"
+#include "hid_device.h"
 #include "disk_faults.h"
 #include "common/settings_step.h"
+#include "common/version.h"
+#include "common/log_handler.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
@@ -109,13 +114,23 @@ bool close_modal_when_shown(bool *seen)
     return true;
 }
 
-// A silent instrument with the given USB product string.
-void plug(const std::string &path, const std::wstring &product)
+using testkit::plug;
+
+// The text of the "VER:" label in a window's status bar.
+QString version_text(QMainWindow *w)
 {
-    hidsim::DeviceSpec spec;
-    spec.path = path;
-    spec.product = product;
-    hidsim::plug(spec, nullptr);
+    for (QLabel *l : w->statusBar()->findChildren<QLabel *>())
+        if (l->text().startsWith(QLatin1String("VER:")))
+            return l->text();
+    return QString();
+}
+
+// The number a "VER:" label shows is the program's version.
+bool shows_program_version(QMainWindow *w)
+{
+    bool ok = false;
+    const double shown = version_text(w).mid(4).toDouble(&ok);
+    return ok && qRound(shown * 100) == program_version::k_hundredths;
 }
 
 QString stored_language(const testkit::ProgramDir &dir)
@@ -260,10 +275,12 @@ private slots:
         }
     }
 
-    // A language switch that cannot be stored says so once, beside the
-    // restart note; the file stays where it is and as it was.
-    void lost_language_switch_warns_once_data() { testkit::FaultyFolder::add_rows(false); }
-    void lost_language_switch_warns_once()
+    // A language switch that cannot be stored says so, in the language now
+    // shown, instead of asking for a restart that would bring the old one
+    // back; switching back to the stored language asks for the restart as
+    // usual. The file stays where it is and as it was.
+    void lost_language_switch_is_told_data() { testkit::FaultyFolder::add_rows(false); }
+    void lost_language_switch_is_told()
     {
         QFETCH(int, fault);
         const QByteArray config = "[General]\nXOVA_softwave=true\nPort=   \nBaund=115200\nLanguage=EN\n";
@@ -273,19 +290,80 @@ private slots:
         MainWindow w;
         w.show();
         testkit::BoxWatcher boxes;
-        const QString note = QStringLiteral("更改语言后需要重启软件!");
+        QMetaObject::invokeMethod(child<QToolButton>(&w, "language_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(boxes.wait_for(1));
         QMetaObject::invokeMethod(child<QToolButton>(&w, "language_Button"), "click", Qt::QueuedConnection);
         QVERIFY(boxes.wait_for(2));
-        QMetaObject::invokeMethod(child<QToolButton>(&w, "language_Button"), "click", Qt::QueuedConnection);
+        QTest::qWait(200);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.boxes()[0].title, QStringLiteral("警告"));
+        QCOMPARE(boxes.boxes()[0].text, QStringLiteral("语言设置无法保存：\n%1\n下次启动仍显示原来的语言。")
+                                            .arg(folder.file("config.ini")));
+        QCOMPARE(boxes.boxes()[0].icon, QMessageBox::Warning);
+        QCOMPARE(boxes.boxes()[1].title, QStringLiteral("Note"));
+        QCOMPARE(boxes.boxes()[1].text, QStringLiteral("Need to restart the software after changing the language!"));
+        QCOMPARE(testkit::file_bytes(folder.file("config.ini")), config);
+    }
+
+    // A read-only install, as the program runs it (its log handler on): the
+    // user hears once that the log cannot be written, and where it was to
+    // go; a language switch in a model window that cannot be kept says so.
+    // Every box speaks the language shown at that moment.
+    void read_only_install_tells_in_the_language_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("EN") << "EN";
+        QTest::newRow("CH") << "CH";
+    }
+    void read_only_install_tells_in_the_language()
+    {
+        QFETCH(QString, language);
+        const bool chinese = language == QLatin1String("CH");
+        testkit::FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 3)));
+        const QByteArray config = "[General]\nXOVA_softwave=true\nPort=   \nBaund=115200\nLanguage="
+                                  + language.toLatin1() + "\n";
+        UnwritableConfig unwritable(int(testkit::FaultyFolder::Fault::ReadOnlyFolder), config);
+        QVERIFY2(unwritable.made, qPrintable(unwritable.folder.how()));
+        const testkit::FaultyFolder &folder = unwritable.folder;
+        struct Handler
+        {
+            QtMessageHandler old = qInstallMessageHandler(log_message_handler);
+            Handler() { rearm_log_loss_notice(); tell_log_loss_on_screen(true); }
+            ~Handler() { tell_log_loss_on_screen(false); qInstallMessageHandler(old); }
+        } handler;
+
+        testkit::BoxWatcher boxes;
+        MainWindow w;
+        w.show();
+        QVERIFY(boxes.wait_for(1));
+        const QString log_file = folder.file("log/log_2024-03-05.txt");
+        QCOMPARE(boxes.last().title, chinese ? QStringLiteral("警告") : QStringLiteral("warning"));
+        QCOMPARE(boxes.last().text, (chinese ? QStringLiteral("日志无法写入：\n") : QStringLiteral("The log cannot be written:\n"))
+                                        + log_file);
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+
+        w.ui_init(QStringLiteral("KQ263 照度计"), "p");
+        QWidget *model = visible_model_window();
+        QVERIFY(model);
+        QMetaObject::invokeMethod(child<QToolButton>(model, "language_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(boxes.wait_for(2));
+        // Now in the other language.
+        QCOMPARE(boxes.last().title, chinese ? QStringLiteral("warning") : QStringLiteral("警告"));
+        QCOMPARE(boxes.last().text,
+                 (chinese ? QStringLiteral("The language could not be saved:\n%1\nThe next start shows the earlier language.")
+                          : QStringLiteral("语言设置无法保存：\n%1\n下次启动仍显示原来的语言。"))
+                     .arg(folder.file("config.ini")));
+        // Back to the stored language: the usual note.
+        QMetaObject::invokeMethod(child<QToolButton>(model, "language_Button"), "click", Qt::QueuedConnection);
         QVERIFY(boxes.wait_for(3));
         QTest::qWait(200);
-        QCOMPARE(boxes.count(), 3);
-        QCOMPARE(boxes.boxes()[0].title, QStringLiteral("warning"));
-        QCOMPARE(boxes.boxes()[0].text, "The settings could not be saved:\n" + folder.file("config.ini"));
-        QCOMPARE(boxes.boxes()[0].icon, QMessageBox::Warning);
-        QCOMPARE(boxes.boxes()[1].text, note);
-        QCOMPARE(boxes.boxes()[2].title, QStringLiteral("Note"));
+        QCOMPARE(boxes.count(), 3);   // the log was told once
+        QCOMPARE(boxes.last().title, chinese ? QStringLiteral("提示") : QStringLiteral("info"));
+        QCOMPARE(boxes.last().text, chinese ? QStringLiteral("切换语言后需要重启软件！")
+                                            : QStringLiteral("Need to restart the software after changing the language!"));
+        QVERIFY(!QFile::exists(log_file));
         QCOMPARE(testkit::file_bytes(folder.file("config.ini")), config);
+        model->close();
     }
 
     // The warning that the settings cannot be saved at hand-over speaks the
@@ -440,6 +518,11 @@ private slots:
             QVERIFY(model);
             QCOMPARE(QByteArray(model->metaObject()->className()), window);
             QVERIFY(!model->parentWidget());
+            // Both status bars show the one version number.
+            auto *model_main = qobject_cast<QMainWindow *>(model.data());
+            QVERIFY(model_main);
+            QVERIFY2(shows_program_version(model_main), qPrintable(version_text(model_main)));
+            QVERIFY2(shows_program_version(&w), qPrintable(version_text(&w)));
         }
         // The start window's destructor deletes the model window.
         QVERIFY(!model);
@@ -449,7 +532,7 @@ private slots:
     void recognised_instrument_opens_its_window()
     {
         testkit::ProgramDir dir;
-        plug("sim/kq263", L"KQ263 照度计");
+        plug({"sim/kq263", L"KQ263 照度计"});
         QPointer<QWidget> model;
         {
             MainWindow w;
@@ -472,7 +555,7 @@ private slots:
     void unknown_product_ends_recognition()
     {
         testkit::ProgramDir dir;
-        plug("sim/kq299", L"KQ299 水分计");
+        plug({"sim/kq299", L"KQ299 水分计"});
         MainWindow w;
         w.show();
         testkit::BoxWatcher boxes;
@@ -482,7 +565,7 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(hidsim::open_handles("sim/kq299"), 0);
 
-        plug("sim/kq263", L"KQ263 照度计");
+        plug({"sim/kq263", L"KQ263 照度计"});
         const int opens = hidsim::open_count("sim/kq263");
         QTest::qWait(2500);   // two recognition periods
         QCOMPARE(hidsim::open_count("sim/kq263"), opens);
@@ -570,7 +653,12 @@ private slots:
             w.show();
             // The recognition thread closes the path right before it reports;
             // ui_init waits for that thread, so the report is queued by then.
-            QVERIFY(testkit::wait_until([&] { return hidsim::close_count(spec.path) >= 1; }, 5000));
+            // The wait delivers no event: a report it delivered would open
+            // the window before the direct call, not behind it.
+            QDeadlineTimer recognised(5000);
+            while (hidsim::close_count(spec.path) < 1 && !recognised.hasExpired())
+                QThread::msleep(2);
+            QVERIFY(hidsim::close_count(spec.path) >= 1);
             w.ui_init(QStringLiteral("KQ291 噪音计"), QString::fromStdString(spec.path));
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();

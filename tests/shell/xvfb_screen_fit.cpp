@@ -204,7 +204,7 @@ private slots:
             if (!qEnvironmentVariableIsEmpty("SENSAVO_SHOT_DIR"))
                 here->grabWindow(0).save(QDir(qEnvironmentVariable("SENSAVO_SHOT_DIR"))
                                              .filePath(QStringLiteral("%1 %2.png").arg(QString::fromUtf8(QTest::currentDataTag())).arg(page)));
-            QStringList found = textcheck::check_window(w);
+            QStringList found = textcheck::check_window(w) + textcheck::check_contents(w);
             if (screen == QSize(1280, 800))
                 found << out_of_view(w);
             for (const QString &p : found)

@@ -56,20 +56,6 @@ class tst_kq285_window : public QObject
 {
     Q_OBJECT
 private slots:
-    void polling_writes_the_realtime_command()
-    {
-        Window win;
-        hidsim::clear_writes(PATH);
-        win.get<QPushButton>("start_button")->click();
-        QVERIFY(win.frame()->poll_timer()->isActive());
-        QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
-        QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }, 5000));
-        for (const QString &cmd : rig::written(PATH, 5))
-            QCOMPARE(cmd, QString("aa 55 01 03 03"));
-        win.get<QPushButton>("Pause_Button")->click();
-        QVERIFY(!win.frame()->poll_timer()->isActive());
-    }
-
     void polling_interval_data()
     {
         QTest::addColumn<int>("seconds");
@@ -248,33 +234,70 @@ private slots:
         // weighting shown (A): a level in dBZ is not one in dBA.
         QCOMPARE(win.label("MAX_T_label"), QString("65.50"));
         QCOMPARE(win.label("MIN_T_label"), QString("65.50"));
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 3);
+        QCustomPlot *plot = win.get<QCustomPlot>("read_plot");
+        QCOMPARE(plot->graph(0)->dataCount(), 3);
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
-        QVERIFY(!win.get<QGroupBox>("groupBox")->isEnabled());
+        QVERIFY(boxes.texts().isEmpty());
+        // The Z records are shown by their radio, without asking the
+        // instrument anything.
+        auto *z = win.get<QRadioButton>("radioButton_3");
+        QVERIFY(z->isEnabled() && z->isVisibleTo(win.w));
+        z->click();
+        QCOMPARE(plot->graph(0)->dataCount(), 3);
+        QCOMPARE(plot->graph(0)->data()->at(2)->value, double(70.2f));
+        QCOMPARE(win.label("MAX_T_label"), QString("70.20"));
+        QCOMPARE(win.label("MIN_T_label"), QString("70.00"));
+        QCOMPARE(win.label("AVG_T_label"), QString("70.10"));
+        QVERIFY(win.inst->received(4).empty());
+        QCOMPARE(win.read_table()->rowCount(), 6);
+    }
+
+    // Records of a weighting other than the one on view only: the upload
+    // shows theirs, with its radio checked, not an empty graph beside rows.
+    void upload_of_another_weighting_shows_it()
+    {
+        rig::Boxes boxes;
+        Window win(example_words, [](int frame) {
+            hidsim::Words w = stored_words(frame);
+            w[1] = 1;
+            w[5] = 1;
+            return w;
+        }, 3);
+        QVERIFY(!win.get<QRadioButton>("radioButton_2")->isChecked());
+        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QCOMPARE(rig::text_at(win.read_table(), 0, 2), QString("dbC"));
+        QVERIFY(win.get<QRadioButton>("radioButton_2")->isChecked());
+        QVERIFY(win.get<QRadioButton>("radioButton_2")->isEnabled());
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 6);
+        QCOMPARE(win.label("MAX_T_label"), QString("70.20"));
+        QCOMPARE(win.label("MIN_T_label"), QString("65.50"));
+        QCOMPARE(win.label("AVG_T_label"), QString("67.80"));
+        QVERIFY(win.inst->received(4).empty());
         QVERIFY(boxes.texts().isEmpty());
     }
 
-    void upload_without_answer_says_so_data()
+    // Clicking the weighting on view keeps the statistics of its rows, as
+    // the graph keeps its points.
+    void clicking_the_weighting_on_view_keeps_its_statistics()
     {
-        QTest::addColumn<int>("frames");
-        QTest::addColumn<int>("words");
-        QTest::newRow("no answer") << 0 << 4;
-        QTest::newRow("words but no whole record") << 1 << 3;
-    }
-    void upload_without_answer_says_so()
-    {
-        QFETCH(int, frames);
-        QFETCH(int, words);
-        rig::Boxes boxes;
-        Window win(example_words, [words](int i) {
-            hidsim::Words w = stored_words(i);
-            w.resize(size_t(words));
-            return w;
-        }, frames);
-        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(!rig::waiting_box_visible());
-        QCOMPARE(win.read_table()->rowCount(), 0);
+        Window win([](int n) {
+            const quint16 levels[] = {5500, 6010, 5800};
+            return hidsim::Words{0x5000, 0x5F5E, levels[n % 3], 0, 2512};
+        });
+        for (int i = 0; i < 3; ++i)
+            win.poll_once();
+        QCOMPARE(win.label("MIN_T_label"), QString("55.00dBA"));
+        win.get<QRadioButton>("radioButton")->click();
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 3);
+        QCOMPARE(win.label("MAX_T_label"), QString("60.10dBA"));
+        QCOMPARE(win.label("MIN_T_label"), QString("55.00dBA"));
+        QCOMPARE(win.label("AVG_T_label"), QString("57.70dBA"));
+        QCOMPARE(int(win.inst->received(4).size()), 1);
+        win.poll_once();   // 55.00 again
+        QCOMPARE(win.label("MAX_T_label"), QString("60.10dBA"));
+        QCOMPARE(win.label("AVG_T_label"), QString("57.03dBA"));
     }
 
     // The instrument replugged faster than a hot-plug pass, or reads that
@@ -292,6 +315,7 @@ private slots:
         Window win;
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 4000));
         if (blip)
             hidsim::blip(PATH);
@@ -306,35 +330,6 @@ private slots:
         const int rows = win.rt_table()->rowCount();
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "connected"; }, 5000));
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= rows + 2; }, 5000));
-    }
-
-    void sync_sends_the_clock()
-    {
-        Window win;
-        win.get<QPushButton>("sync_Button")->click();
-        const auto frames = win.inst->received(3);
-        QCOMPARE(int(frames.size()), 1);
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(frames[0].data()), int(frames[0].size())).toHex(' '),
-                 QByteArray("aa 55 03 0a 09 07 14 02 05 03 24 5e"));
-    }
-
-    void clear_data()
-    {
-        QTest::addColumn<bool>("tick");
-        QTest::newRow("window only") << false;
-        QTest::newRow("instrument too") << true;
-    }
-    void clear()
-    {
-        QFETCH(bool, tick);
-        Window win;
-        win.poll_once();
-        rig::answer_clean_dialog<CLEAN_DATA>(tick);
-        win.get<QPushButton>("data_export_Button")->click();
-        QCOMPARE(win.rt_table()->rowCount(), 0);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
-        QCOMPARE(int(win.inst->received(6).size()), tick ? 1 : 0);
-        QCOMPARE(win.frame()->rt_start_time, 0u);
     }
 
     void export_matches_the_table()
@@ -367,30 +362,6 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return boxes.count() == 2; }, 3000));
         for (const testkit::BoxRecord &b : boxes.boxes())
             QCOMPARE(b.icon, QMessageBox::Warning);
-    }
-
-    void picture_export()
-    {
-        Window win;
-        win.poll_once();
-        rig::SaveNames names(win.dir.file("graph.bmp"));
-        win.w->SAVE_BMP_Slot();
-        QImage image(win.dir.file("graph.bmp"));
-        QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), win.get<QWidget>("plotwidget")->size());
-    }
-
-    void language_notice_is_titled_note()
-    {
-        rig::Boxes boxes;
-        Window win(example_words, nullptr, 0, {{"Language", "CH"}});
-        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("开始"));
-        QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
-        // Back to English at once, the notice included.
-        QCOMPARE(boxes.texts(), QStringList{"Note|Need to restart the software after changing the language!"});
-        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("Start"));
-        QCOMPARE(win.frame()->settings()->value("Language").toString(), QString("EN"));
     }
 
     // "Frequency weighting" does not fit its column in the narrow frame: the

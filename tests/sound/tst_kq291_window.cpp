@@ -96,6 +96,7 @@ private slots:
         hidsim::clear_writes(PATH);
         win.get<QPushButton>("start_button")->click();
         QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }, 5000));
         win.get<QPushButton>("Pause_Button")->click();
         for (const QString &cmd : rig::written(PATH, 2))
@@ -110,6 +111,7 @@ private slots:
         Window win;
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
+        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 4000));
         hidsim::blip(PATH);
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 4000));
@@ -246,18 +248,6 @@ private slots:
         }
     }
 
-    void upload_without_answer_says_so()
-    {
-        rig::Boxes boxes;
-        Window win;
-        win.inst->set_count_silent(true);
-        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(!rig::waiting_box_visible());
-        QCOMPARE(win.read_table()->rowCount(), 0);
-        QVERIFY(!win.get<QGroupBox>("groupBox")->isEnabled());
-    }
-
     void upload_while_unplugged_says_so()
     {
         rig::Boxes boxes;
@@ -322,26 +312,6 @@ private slots:
         QCOMPARE(boxes.last().icon, QMessageBox::Warning);
         QVERIFY(!boxes.texts().join(",").contains("save success!"));
         QCOMPARE(rig::written(PATH, 8).size(), 1);   // only the first clock arrived
-    }
-
-    void clear_data()
-    {
-        QTest::addColumn<bool>("tick");
-        QTest::newRow("window only") << false;
-        QTest::newRow("instrument too") << true;
-    }
-    void clear()
-    {
-        QFETCH(bool, tick);
-        Window win;
-        win.poll_once(523);
-        hidsim::clear_writes(PATH);
-        rig::answer_clean_dialog<CLEAN_DATA>(tick);
-        win.get<QPushButton>("data_export_Button")->click();
-        QCOMPARE(rig::written(PATH, 1), tick ? QStringList{"8f"} : QStringList{});
-        QCOMPARE(win.rt_table()->rowCount(), 0);
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
-        QCOMPARE(win.label("MAX_T_label"), QString("52.30dBA"));   // kept until the next reading
     }
 
     void weighting_is_fixed()

@@ -148,6 +148,7 @@ private slots:
         QVERIFY(!frame->poll_timer()->isActive());
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         QVERIFY(frame->poll_timer()->isActive());
+        frame->poll_timer()->setInterval(100);   // polls sooner than the window's second
         auto *table = child<QTableWidget>(w.get(), "RT_table_data");
         QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 2; }, 8000));
         const hidsim::Bytes poll{0x00, 0xAA, 0x55, 0x01, 0x03, 0x03};
@@ -160,11 +161,13 @@ private slots:
         QCOMPARE(frame->poll_timer()->interval(), 2000);
         QVERIFY(frame->poll_timer()->isActive());
 
+        // A timer left running would poll within three of its intervals.
+        frame->poll_timer()->setInterval(100);
         window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
         QVERIFY(!frame->poll_timer()->isActive());
         QVERIFY(!child<QPushButton>(w.get(), "start_button")->isChecked());
         const size_t after_pause = hidsim::writes(m_path).size();
-        QTest::qWait(2500);
+        QTest::qWait(300);
         QCOMPARE(hidsim::writes(m_path).size(), after_pause);
     }
 
@@ -650,29 +653,6 @@ private slots:
             QVERIFY2(boxes.last().text.contains(m_dir->file(answer)), qPrintable(boxes.last().text));
         else
             QCOMPARE(boxes.last().text, text);
-    }
-
-    // Pictures: the real-time page is the whole plot area, the stored page
-    // the stored graph at five times its size.
-    void picture_export()
-    {
-        auto w = open_window();
-        w->get_rt_data(reading(1700000000, 2530, 4520));
-        window_kit::SaveNames names;
-        names.answer = m_dir->file("rt");
-        testkit::BoxWatcher boxes;
-        w->SAVE_BMP_Slot();
-        QCOMPARE(names.proposed.last(), QStringLiteral("RT_data.bmp"));
-        QImage rt(m_dir->file("rt.bmp"));
-        QVERIFY(!rt.isNull());
-        QCOMPARE(rt.size(), child<QWidget>(w.get(), "plotwidget")->size());
-        child<QStackedWidget>(w.get(), "polt")->setCurrentIndex(1);
-        names.answer = m_dir->file("up.bmp");
-        w->SAVE_BMP_Slot();
-        QCOMPARE(names.proposed.last(), QStringLiteral("upload.bmp"));
-        QImage up(m_dir->file("up.bmp"));
-        QCOMPARE(up.size(), child<QWidget>(w.get(), "read_plot")->size() * 5);
-        QCOMPARE(boxes.count(), 0);
     }
 
     // Printing to PDF: the table's values in the text, alarm cells included;

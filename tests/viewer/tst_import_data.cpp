@@ -5,10 +5,12 @@
 #include "general_instrument.h"
 #include "frame/model_frame.h"
 #include "testkit.h"
+#include "text_checks.h"
 #include "disk_faults.h"
 #include "workbook/workbook.h"
 
 #include "sound_rig.h"
+#include "viewer_check.h"
 #include "window_kit.h"
 #include "../tools/tools_kit.h"
 
@@ -688,10 +690,18 @@ private slots:
                                                            {"12:00:03 2024-01-01", "30.0", "m/min"}});
         testkit::SoundCounter sounds;
         import_data v(nullptr, path);
+        // "ALL" lists every row; the graph and the statistics hold one mode,
+        // the first row's, and the axis says which.
         QCOMPARE(table_rows(v), 4);
-        QCOMPARE(boxes(v, 1), (QStringList{"70000.00", "10.00", "17515.00"}));
+        QCOMPARE(boxes(v, 1), (QStringList{"10.00", "10.00", "10.00"}));
+        QCOMPARE(plot(v)->graph(0)->dataCount(), 1);
+        QCOMPARE(plot(v)->yAxis->label(), QStringLiteral("value (m)"));
+        QCOMPARE(viewer_check::check_every_radio(v), QString());
+
+        radio(v, "ft/min")->click();
+        QCOMPARE(boxes(v, 1), (QStringList{"70000.00", "70000.00", "70000.00"}));
         QCOMPARE(sounds.total(), 0);   // 70000 is beyond 65535, but no limit is set
-        QCOMPARE(plot(v)->graph(0)->dataCount(), 4);   // "ALL" shows every row too
+        QCOMPARE(plot(v)->yAxis->label(), QStringLiteral("value"));
 
         radio(v, "m/min")->click();
         QCOMPARE(table_rows(v), 2);
@@ -845,8 +855,8 @@ wb.save(sys.argv[2])
                "ws.append(['num', 'Value', 'Unit'])\n"
                "ws.append([D(2024, 1, 1, 12, 0, 0), 12.5, 'm'])\n"
                "ws.append([D(2024, 1, 1, 12, 0, 2), 1480, 'Photo RPM'])\n"
-            << "" << Rows{{T0, "12.5", "m"}, {T2, "1480", "Photo RPM"}} << QStringList{"1480.00", "12.50", "746.25"}
-            << "" << 2 << t0 << t2;
+            << "" << Rows{{T0, "12.5", "m"}, {T2, "1480", "Photo RPM"}} << QStringList{"12.50", "12.50", "12.50"}
+            << "ALL" << 1 << t0 << t0;
         QTest::newRow("unreadable dates among good ones")
             << "ws['A1'] = 'KQ263 datasheet'\n"
                "ws.append(['Date', 'light value', 'unit'])\n"
@@ -864,6 +874,16 @@ wb.save(sys.argv[2])
                "    ws.append([t + ' 2024-01-01', v, 'dbA'])\n"
             << "" << Rows{{T0, "41.5", "dbA"}, {T1, "1e400", "dbA"}, {T2, "42.5", "dbA"}, {T3, "1E+25", "dbA"}}
             << QStringList{"42.50", "41.50", "42.00"} << "" << 2 << t0 << t2;
+        // A date format belongs to the time column: a reading shown
+        // through one is still the reading.
+        QTest::newRow("reading cell with a date format")
+            << "ws['A1'] = 'KQ285 datasheet'\n"
+               "ws.append(['Date', 'Decibels', 'weight'])\n"
+               "ws.append(['12:00:00 2024-01-01', 41.5, 'dbA'])\n"
+               "ws.append(['12:00:01 2024-01-01', 42.5, 'dbA'])\n"
+               "ws['B3'].number_format = 'yyyy-mm-dd h:mm:ss'\n"
+            << "" << Rows{{T0, "41.5", "dbA"}, {T1, "42.5", "dbA"}} << QStringList{"42.50", "41.50", "42.00"} << ""
+            << 2 << t0 << t1;
         QTest::newRow("empty unit")
             << "ws['A1'] = 'KQ240 datasheet'\n"
                "ws.append(['Date', 'CH1', 'Unit'])\n"
@@ -954,6 +974,7 @@ wb.save(sys.argv[2])
             QCOMPARE(table_row(v, r), rows[r]);
         QCOMPARE(boxes(v, 1), channel1);
         QCOMPARE(plot(v)->graph(0)->dataCount(), points);
+        QCOMPARE(viewer_check::check_view(v), QString());
         for (int k = 0; k < plot(v)->graphCount(); ++k) {
             const QCPGraph *g = plot(v)->graph(k);
             const QCPRange x = g->keyAxis()->range(), y = g->valueAxis()->range();
@@ -982,6 +1003,8 @@ wb.save(sys.argv[2])
     // A file the viewer refuses: it says why; opened through File -> Import
     // Data, the operator is told it could not be read and why, in the
     // program's language, and the empty viewer opens as before.
+    // A file the viewer cannot show is told in a warning box, in the
+    // program's language, and opens no window.
     void refused_file_is_told_data()
     {
         QTest::addColumn<QString>("path");
@@ -995,11 +1018,14 @@ wb.save(sys.argv[2])
         f.close();
         const QString folder = m_dir->file("folder.xlsx");
         QDir().mkpath(folder);
+        const QString unknown = text_book("Report of March", {{"Date"}, {T0, "1"}});
         QTest::newRow("not a zip") << not_zip << "not a zip archive" << false << true;
-        QTest::newRow("not a zip, Chinese") << not_zip << "not a zip archive" << true << true;
-        QTest::newRow("unknown title") << text_book("Report of March", {{"Date"}, {T0, "1"}}) << "Report of March"
-                                       << false << true;
-        QTest::newRow("folder") << folder << "directory" << false << false;
+        QTest::newRow("not a zip, Chinese") << not_zip << "不是 zip 压缩文件" << true << true;
+        QTest::newRow("unknown title") << unknown << "Report of March" << false << true;
+        QTest::newRow("unknown title, Chinese") << unknown << "Report of March" << true << true;
+        QTest::newRow("folder") << folder << "is a folder" << false << false;
+        QTest::newRow("folder, Chinese") << folder << "是文件夹" << true << false;
+        QTest::newRow("missing, Chinese") << m_dir->file("gone.xlsx") << "不存在" << true << false;
     }
     void refused_file_is_told()
     {
@@ -1007,41 +1033,44 @@ wb.save(sys.argv[2])
         QFETCH(QString, reason);
         QFETCH(bool, chinese);
         QFETCH(bool, choosable);
-        {
-            import_data direct(nullptr, path);
-            QVERIFY2(direct.refusal().contains(reason), qPrintable(direct.refusal()));
-        }
-        if (!choosable)
-            return;
         QTranslator zh;
         if (chinese) {
             QVERIFY(zh.load(":/res/translator/Chinese.qm"));
             QCoreApplication::installTranslator(&zh);
         }
-        testkit::BoxWatcher seen;
+        const auto untranslated = [&](const QString &text) {
+            // The path and the file's own title are the file's; a cell is
+            // named as the workbook names it; "xlsx" and "zip" name formats.
+            return chinese ? textcheck::latin_words(text, {path, "Report of March", "A1", "xlsx", "zip"}) : QStringList();
+        };
+        QString refusal;
         {
-            File_oprate d(nullptr);
-            d.findChild<QCheckBox *>("import_table")->setChecked(true);
-            tools_kit::ChooserAnswer chooser([&](QFileDialog *fd) { tools_kit::choose(fd, path); });
-            tools_kit::exec_and_press(d, QDialogButtonBox::Ok);
+            import_data direct(nullptr, path);
+            refusal = direct.refusal();
+        }
+        QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+        QVERIFY2(untranslated(refusal).isEmpty(), qPrintable(refusal));
+        if (choosable) {
+            testkit::BoxWatcher seen;
+            {
+                File_oprate d(nullptr);
+                d.findChild<QCheckBox *>("import_table")->setChecked(true);
+                tools_kit::ChooserAnswer chooser([&](QFileDialog *fd) { tools_kit::choose(fd, path); });
+                tools_kit::exec_and_press(d, QDialogButtonBox::Ok);
+            }
+            QCOMPARE(seen.count(), 1);
+            const QString said = chinese ? QStringLiteral("无法读取该文件：") : QStringLiteral("The file could not be read:");
+            QVERIFY2(seen.last().text.startsWith(said + "\n" + path) && seen.last().text.contains(reason),
+                     qPrintable(seen.last().text));
+            QVERIFY2(untranslated(seen.last().text).isEmpty(), qPrintable(seen.last().text));
+            QCOMPARE(seen.last().icon, QMessageBox::Warning);
+            // Nothing else: no empty viewer behind the box.
+            QApplication::processEvents();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                QVERIFY2(!qobject_cast<import_data *>(w), qPrintable(w->objectName()));
         }
         if (chinese)
             QCoreApplication::removeTranslator(&zh);
-        std::unique_ptr<import_data> v;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<import_data *>(w))
-                v.reset(found);
-        QVERIFY(v);
-        QCOMPARE(seen.count(), 1);
-        const QString said = chinese ? QStringLiteral("无法读取该文件：") : QStringLiteral("The file could not be read:");
-        QVERIFY2(seen.last().text.startsWith(said + "\n" + path) && seen.last().text.contains(reason),
-                 qPrintable(seen.last().text));
-        QCOMPARE(seen.last().icon, QMessageBox::Warning);
-        // Nothing else: the empty viewer, as before.
-        QVERIFY(v->isVisible());
-        QCOMPARE(v->filename(), path);
-        QVERIFY(table_rows(*v) <= 0);
-        QCOMPARE(plot(*v)->graphCount(), 0);
     }
 
     void malformed_data()
@@ -1224,6 +1253,14 @@ wb.save(sys.argv[2])
                                                                             {T0, "23.5", "℃", "45.0", "%RH"}});
         QTest::newRow("anemometer") << text_book("WVT-8 datasheet", {{"Date", "speed value", "", "temp value", ""},
                                                                      {T0, "3.250", "m/s", "21.5", "℃"}});
+        QTest::newRow("thermometer extremes") << text_book("KQ240 datasheet", {{"Date", "CH1", "CH2", "CH3", "CH4", "Unit"},
+                                                                               {T0, "-328.0", "2501.6", "NULL", "77.5", "℉"}});
+        QTest::newRow("tachometer") << text_book("KQ174 datasheet", {{"Date", "Value", "Unit"},
+                                                                     {T0, "99999.9", "Contact RPM"}});
+        QTest::newRow("pressure in inH2O") << text_book("KQ186 datasheet", {{"Date", "Value", "Unit"},
+                                                                            {T0, "-80.29", "inH2O"}});
+        QTest::newRow("anemometer stored in mile/h") << text_book("WVT-8 datasheet", {{"num", "speed", "temp"},
+                                                                                      {"1", "67.108mile/h", "21.50℃"}});
     }
     void all_columns_in_view()
     {
@@ -1244,6 +1281,12 @@ wb.save(sys.argv[2])
         const int right = header->sectionViewportPosition(last) + header->sectionSize(last);
         QVERIFY2(right <= view->viewport()->width(),
                  qPrintable(QString("%1 > %2").arg(right).arg(view->viewport()->width())));
+        // And no text elided or wrapped: every cell and box whole.
+        const QStringList cut = textcheck::check_contents(&v);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+        // Rows of one line each, so that as many as the table has room for show.
+        const int line = QFontMetrics(view->font()).lineSpacing();
+        QVERIFY2(view->rowHeight(0) < 2 * line, qPrintable(QString("%1 px a row for a line of %2").arg(view->rowHeight(0)).arg(line)));
     }
 
     // Opening shows the busy cursor while the workbook is read.
@@ -1271,10 +1314,11 @@ wb.save(sys.argv[2])
             text_rows(w, "KQ285 datasheet", {{"Date", "Decibels", "weight"}, {T0, "49.5", "dbA"}});
             w.write_string(1048576, 1, T1);
             w.write_string(1048576, 2, "50.5");
+            w.write_string(1048576, 3, "dbA");
         }));
         QCOMPARE(v.read_error(), QString());
         QCOMPARE(table_rows(v), 2);
-        QCOMPARE(table_row(v, 1), (QStringList{T1, "50.5", ""}));
+        QCOMPARE(table_row(v, 1), (QStringList{T1, "50.5", "dbA"}));
         QCOMPARE(plot(v)->graph(0)->dataCount(), 2);
     }
 
@@ -1459,11 +1503,22 @@ wb.save(sys.argv[2])
         testkit::BoxWatcher seen;
         tools_kit::ChooserAnswer chooser([&](QFileDialog *fd) { tools_kit::choose(fd, path); });
         v.findChild<QPushButton *>("save_bmp")->click();
-        QVERIFY2(seen.wait_for(1), qPrintable(folder.how()));
-        QCOMPARE(seen.last().title, QStringLiteral("warning"));
-        QVERIFY(seen.last().text.startsWith("The picture could not be saved:\n" + path));
+        // The chooser asks first whether to replace the earlier file.
+        testkit::BoxRecord warning;
+        const auto warned = [&] {
+            for (const testkit::BoxRecord &b : seen.boxes())
+                if (b.title == QLatin1String("warning"))
+                    warning = b;
+            return !warning.title.isEmpty();
+        };
+        const bool told = testkit::wait_until(warned);
+        QStringList boxes;
+        for (const testkit::BoxRecord &b : seen.boxes())
+            boxes << b.title + "|" + b.text;
+        QVERIFY2(told, qPrintable(folder.how() + ": " + boxes.join(" / ")));
+        QVERIFY(warning.text.startsWith("The picture could not be saved:\n" + path));
         // A full disk is told in the system's words.
-        QVERIFY2(seen.last().text.endsWith(folder.system_reason()), qPrintable(seen.last().text));
+        QVERIFY2(warning.text.endsWith(folder.system_reason()), qPrintable(warning.text));
         QCOMPARE(testkit::file_bytes(path), testkit::small_bmp());
         QCOMPARE(folder.leftovers(), QStringList());
     }

@@ -1,5 +1,8 @@
 // Every model window's own export, reopened in the import viewer: the
-// viewer must recognise the model and show the window's rows and values.
+// viewer must recognise the model and show the window's rows and values,
+// every text whole, in English and in Chinese. Run offscreen and, by
+// extra.cmake, on a 1280 x 800 X screen, where the table must also show
+// every column without scrolling.
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
 #include "KQ240_interface/kq240_interface.h"
@@ -8,17 +11,22 @@
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ285_interface/kq285_interface.h"
 #include "KQ291_interface/kq291_interface.h"
+#include "common/screen_fit.h"
 #include "import_data/import_data.h"
 #include "save_data_index/save_data_index.h"
 #include "general_instrument.h"
 #include "serialsim.h"
 
 #include "sound_rig.h"
+#include "text_checks.h"
 #include "window_kit.h"
 
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cstring>
@@ -142,6 +150,7 @@ public:
     {
         const int rows = table(false)->rowCount();
         window_kit::click(window_kit::child<QPushButton>(m_w.get(), "start_button"));
+        m_w->frame_part()->poll_timer()->setInterval(100);   // polls sooner than the window's second
         const bool ok = testkit::wait_until([&] { return table(false)->rowCount() >= rows + 3; }, 10000);
         window_kit::click(window_kit::child<QPushButton>(m_w.get(), "Pause_Button"));
         return ok;
@@ -403,6 +412,101 @@ bool points_in_view(const import_data &v, QString *why)
     return true;
 }
 
+bool on_1280x800()
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return QGuiApplication::platformName() == QLatin1String("xcb") && s
+           && (QSizeF(s->size()) * s->devicePixelRatio()).toSize() == QSize(1280, 800);
+}
+
+// What would be cut on the viewer's screen: a text elided, wrapped or
+// scrolled in its box; on a 1280 x 800 screen also a column behind the
+// table's scroll bar, or the window past the screen.
+QStringList cut_texts(import_data &v)
+{
+    textcheck::settle(&v);
+    QStringList out = textcheck::check_window(&v) + textcheck::check_contents(&v);
+    if (on_1280x800()) {
+        if (v.findChild<QTableView *>("import_table")->horizontalScrollBar()->isVisible())
+            out << "the table scrolls sideways";
+        if (!v.screen()->availableGeometry().contains(v.frameGeometry()))
+            out << "the window reaches past the screen";
+    }
+    return out;
+}
+
+// A picture of the viewer for a person to look at, when asked for.
+void shoot(QWidget &v, const QString &language)
+{
+    const QString dir = qEnvironmentVariable("SENSAVO_SHOT_DIR");
+    if (!dir.isEmpty())
+        v.grab().save(QDir(dir).filePath(QString::fromUtf8(QTest::currentDataTag()).replace('/', '-') + " " + language
+                                         + ".png"));
+}
+
+// Texts of ours in Latin letters other than unit symbols, the channel
+// names written on the instruments and the missing reading's "NULL", as
+// the windows show them (the table is the workbook's own).
+QStringList english_shown(import_data &v)
+{
+    static const QStringList allowed = {
+        "℃", "℉", "lux", "fc", "m/s", "km/s", "km/h", "ft/s", "mile/h", "knots", "ft/m", "Pa", "hPa", "kPa", "bar",
+        "mbar", "psi", "mmHg", "inHg", "kg/cm²", "oz/in²", "inH2O", "ftH2O", "mmH2O", "cmH2O", "%RH", "dBA", "dBC",
+        "dBZ", "dbA", "dbC", "dbZ", "m/min", "ft/min", "Contact RPM", "Photo RPM", "CH1", "CH2", "CH3", "CH4",
+        "NULL", "m", "kg/cm^2", "oz/in^2"};
+    QStringList texts{v.windowTitle()};
+    for (QWidget *w : v.findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            texts << l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            texts << b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            texts << g->title();
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            texts << e->text();
+    }
+    QCustomPlot *plot = v.findChild<QCustomPlot *>("import_plot");
+    for (int i = 0; plot->legend->visible() && i < plot->legend->itemCount(); ++i)
+        if (auto *item = qobject_cast<QCPPlottableLegendItem *>(plot->legend->item(i)))
+            texts << item->plottable()->name();
+    for (QCPAxis *a : plot->axisRect()->axes())
+        if (a->visible())
+            texts << a->label();
+    QStringList out;
+    for (const QString &t : texts)
+        if (!textcheck::latin_words(t, allowed).isEmpty())
+            out << t;
+    return out;
+}
+
+// The viewer in Chinese as the program opens it, and after each radio.
+QStringList chinese_faults(const QString &path)
+{
+    QTranslator zh;
+    if (!zh.load(":/res/translator/Chinese.qm"))
+        return {"no Chinese translation"};
+    QCoreApplication::installTranslator(&zh);
+    QStringList out;
+    {
+        import_data v(nullptr, path);
+        screen_fit::show_within_screen(&v);
+        if (!QTest::qWaitForWindowExposed(&v))
+            out << "the viewer was not shown";
+        out << cut_texts(v) << english_shown(v);
+        shoot(v, "CH");
+        for (QRadioButton *b : v.findChildren<QRadioButton *>()) {
+            b->click();
+            for (const QString &f : cut_texts(v) + english_shown(v))
+                out << b->text() + ": " + f;
+        }
+    }
+    QCoreApplication::removeTranslator(&zh);
+    out.removeDuplicates();
+    return out;
+}
+
 }
 
 class tst_window_exports_in_viewer : public QObject
@@ -524,6 +628,10 @@ private slots:
             QVERIFY2(window_units.size() > 1, qPrintable(window_units.join(",")));
 
         import_data v(nullptr, path);
+        screen_fit::show_within_screen(&v);
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QStringList cut = cut_texts(v);
+        shoot(v, "EN");
         QCOMPARE(v.read_error(), QString());
         QCOMPARE(v.model(), recognised);
         QCOMPARE(v.date_column(), date);
@@ -544,6 +652,8 @@ private slots:
         for (QRadioButton *b : v.findChildren<QRadioButton *>()) {
             const QString target = b->text();
             b->click();
+            for (const QString &f : cut_texts(v))
+                cut << target + ": " + f;
             if (model == "KQ174") {   // a mode: its rows alone, as they are
                 int shown = 0;
                 for (const QStringList &row : window.rows) {
@@ -574,8 +684,21 @@ private slots:
             }
             QVERIFY2(points_in_view(v, &why), qPrintable(target + ": " + why));
         }
+        cut.removeDuplicates();
+        const QStringList chinese = chinese_faults(path);
+        QVERIFY2(cut.isEmpty() && chinese.isEmpty(),
+                 qPrintable("English:\n" + cut.join("\n") + "\nChinese:\n" + chinese.join("\n")));
     }
 };
 
-QTEST_MAIN(tst_window_exports_in_viewer)
+// Started as the program starts: high-DPI scaling with fractional factors.
+int main(int argc, char *argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    tst_window_exports_in_viewer t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_window_exports_in_viewer.moc"

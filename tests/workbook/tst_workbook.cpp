@@ -342,9 +342,10 @@ wb.save(sys.argv[1])
         first_row_reads(path, text);
     }
 
-    // A number shown through a date or time format is the date-time it
-    // stands for (serial days since the workbook's epoch); other formats,
-    // literal text and colours among them, leave it a number.
+    // A number shown through a date or time format is, in the time column,
+    // the date-time it stands for (serial days since the workbook's epoch);
+    // other formats, literal text and colours among them, leave it a number.
+    // In another column it stays the number (a reading), as written.
     void date_cells_data()
     {
         QTest::addColumn<int>("format");     // number format id
@@ -396,12 +397,16 @@ fmts = '<numFmts count="1"><numFmt numFmtId="%s" formatCode=%s/></numFmts>' % (f
 z.writestr('xl/look.xml', '<styleSheet %s>%s<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="%s"/></cellXfs>'
            '<cellStyles count="1"><cellStyle name="Normal" xfId="0"/></cellStyles></styleSheet>' % (ns, fmts, fmt))
 z.writestr('xl/worksheets/sheet1.xml', '<worksheet %s><sheetData><row r="1"><c r="A1" s="1"%s>%s</c>'
-           '<c r="B1" s="0"><v>7</v></c></row></sheetData></worksheet>' % (ns, t, cell))
+           '<c r="B1" s="0"><v>7</v></c><c r="C1" s="1"%s>%s</c></row></sheetData></worksheet>'
+           % (ns, t, cell, t, cell))
 z.close()
 )PY"),
                    {path, QString::number(format), code, date1904 ? "1" : "0", cell, type}, &ok);
         QVERIFY(ok);
         first_row_reads(path, text);
+        workbook::Sheet sheet;
+        QVERIFY(workbook::read_first_sheet(path, &sheet));
+        QCOMPARE(sheet.cell(1, 3), cell.mid(3, cell.size() - 7));
     }
 
     // Far cells, a sheet that claims the whole grid, cells out of order and

@@ -62,6 +62,25 @@
         <source>The settings could not be saved:</source>
         <translation>设置无法保存：</translation>
     </message>
+    <message>
+        <source>The language could not be saved:</source>
+        <translation>语言设置无法保存：</translation>
+    </message>
+    <message>
+        <source>The next start shows the earlier language.</source>
+        <translation>下次启动仍显示原来的语言。</translation>
+    </message>
+</context>
+<context>
+    <name>log_handler</name>
+    <message>
+        <source>warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The log cannot be written:</source>
+        <translation>日志无法写入：</translation>
+    </message>
 </context>
 <context>
     <name>UPDATE_CHECK</name>

@@ -123,5 +123,25 @@
         <source>cell A1 names no instrument this program knows: &quot;%1&quot;</source>
         <translation>A1 单元格没有写明本程序认识的仪器：“%1”</translation>
     </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 不存在</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a file</source>
+        <translation>%1 是文件夹，不是文件</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened for reading</source>
+        <translation>%1 无法打开读取</translation>
+    </message>
+    <message>
+        <source>temp</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>HUMI</source>
+        <translation>湿度</translation>
+    </message>
 </context>
 </TS>

@@ -40,4 +40,34 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>settings_step</name>
+    <message>
+        <source>warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The settings could not be saved:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The language could not be saved:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The next start shows the earlier language.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>log_handler</name>
+    <message>
+        <source>warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The log cannot be written:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

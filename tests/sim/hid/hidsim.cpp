@@ -53,6 +53,8 @@ struct Device
     std::function<int(int)> delay_fn;
     int unplug_after = -1;     // reads left before the device goes (-1: never)
     bool answers_twice = false;
+    bool read_clock_held = false;
+    long long read_clock_ms = 0;   // moved by advance_read_clock only
     std::vector<Bytes> writes;
     std::vector<SentReport> sent;
     int opens = 0, closes = 0, handles = 0, reads = 0;
@@ -245,6 +247,35 @@ void set_open_fails(const std::string &path, bool fails)
     std::lock_guard<std::mutex> lock(s.mutex);
     if (Device *d = find(s, path))
         d->open_fails = fails;
+}
+
+int readers(const std::string &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int n = 0;
+    for (const auto &h : s.all_handles)
+        if (!h->stale && h->path == path)
+            n += h->readers;
+    return n;
+}
+
+void hold_read_clock(const std::string &path, bool held)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (Device *d = find(s, path))
+        d->read_clock_held = held;
+    s.changed.notify_all();
+}
+
+void advance_read_clock(const std::string &path, int ms)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (Device *d = find(s, path))
+        d->read_clock_ms += ms;
+    s.changed.notify_all();
 }
 
 void set_read_fails(const std::string &path, bool fails)
@@ -697,14 +728,26 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
     // Wakes for held-back answers falling due, too.
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+    Device *at_start = alive(s, dev);
+    const bool test_clock = at_start && at_start->read_clock_held && milliseconds > 0;
+    const long long test_deadline = test_clock ? at_start->read_clock_ms + milliseconds : 0;
+    auto timed_out = [&] {
+        if (milliseconds < 0)
+            return false;
+        if (!test_clock)
+            return clock::now() >= deadline;
+        Device *d = alive(s, dev);
+        return !d || !d->read_clock_held || d->read_clock_ms >= test_deadline;
+    };
     for (;;) {
-        if (ready() || (milliseconds >= 0 && clock::now() >= deadline))
+        if (ready() || timed_out())
             break;
         Device *d = alive(s, dev);
         const bool held = d && !d->later.empty();
-        if (milliseconds < 0 && !held)
+        const bool untimed = milliseconds < 0 || test_clock;
+        if (untimed && !held)
             s.changed.wait(lock);
-        else if (milliseconds < 0 || (held && d->later.front().due < deadline))
+        else if (untimed || (held && d->later.front().due < deadline))
             s.changed.wait_until(lock, d->later.front().due);
         else
             s.changed.wait_until(lock, deadline);

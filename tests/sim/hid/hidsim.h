@@ -102,6 +102,13 @@ void fail_next_reads(const std::string &path, int n);
 // Writes to handles of the path fail (-1) while set; nothing reaches the instrument.
 void set_write_fails(const std::string &path, bool fails);
 int read_count(const std::string &path);    // hid_read_timeout calls on its handles
+int readers(const std::string &path);       // threads inside a read on its handles now
+// While held, reads on the path that find nothing time out by a clock of
+// the test's instead of the real one: only once advance_read_clock() has
+// moved it by their time-out since they began (or the hold ends, or the
+// device goes). Answers still end them at once.
+void hold_read_clock(const std::string &path, bool held);
+void advance_read_clock(const std::string &path, int ms);
 
 int open_count(const std::string &path);    // successful hid_open_path calls
 int close_count(const std::string &path);   // hid_close calls on its handles

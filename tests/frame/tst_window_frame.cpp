@@ -1,0 +1,410 @@
+// What the frame does the same in every model window, a row per model:
+// polling, an upload nobody answers, clearing, the clock, the picture and
+// the language notice.
+#include "sound_rig.h"
+#include "window_kit.h"
+
+#include "KQ174_interface/kq174_interface.h"
+#include "KQ186_interface/kq186_interface.h"
+#include "KQ257_interface/kq257_interface.h"
+#include "KQ278_interface/kq278_interface.h"
+#include "KQ285_interface/kq285_interface.h"
+#include "KQ291_interface/kq291_interface.h"
+#include "clean_data/clean_data.h"
+#include "general_instrument.h"
+#include "model_kq291.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <qcustomplot.h>
+
+#include <cstring>
+
+namespace {
+
+const QDateTime PC_TIME(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, 8 * 3600);
+const quint32 T0 = 0x5F5E5000;   // 2020-09-13 16:59:44 UTC
+
+using hidsim::Words;
+
+// The instruments' words as each model sends them.
+Words kq186_reading(float pa, quint32 time = T0)
+{
+    quint32 bits;
+    std::memcpy(&bits, &pa, sizeof bits);
+    return {quint16(time & 0xFFFF), quint16(time >> 16), quint16(bits & 0xFFFF), quint16(bits >> 16), 0};
+}
+Words kq186_stored(int frame)   // 1234.5 Pa and 101325 Pa, ten seconds apart
+{
+    const quint32 t = 1600000000u + quint32(frame) * 20;
+    Words w = kq186_reading(1234.5f, t), second = kq186_reading(101325.0f, t + 10);
+    w.pop_back();
+    w.insert(w.end(), second.begin(), second.end() - 1);
+    return w;
+}
+
+Words kq174_reading(quint32 time, quint32 tenths, quint16 mode)
+{
+    return {quint16(time & 0xFFFF), quint16(time >> 16), quint16(tenths & 0xFFFF), quint16(tenths >> 16), 250, 0,
+            mode};
+}
+Words kq174_stored(int)   // modes 0, 2 and 4, the last one -1.0
+{
+    const auto record = [](quint32 time, quint32 tenths, quint16 mode) {
+        return Words{quint16(time & 0xFFFF), quint16(time >> 16), quint16(tenths & 0xFFFF), quint16(tenths >> 16),
+                     mode};
+    };
+    Words w = record(1600000000u, 12345, 0);
+    for (const Words &more : {record(1600000010u, 500, 2), record(1600000020u, 0xFFFFFFF6u, 4)})
+        w.insert(w.end(), more.begin(), more.end());
+    return w;
+}
+
+Words kq285_stored(int frame)   // levels 65.5 and 70.0+frame/10 dB, A and Z weighting
+{
+    const quint32 t = 1600000000u + quint32(frame) * 10;
+    return {655, 0, quint16(t & 0xFFFF), quint16(t >> 16),
+            quint16(700 + frame), 2, quint16((t + 2) & 0xFFFF), quint16((t + 2) >> 16)};
+}
+
+Words kq278_stored(int frame)   // 1.500 and 2.000+frame/1000 m/s, 21.5 and -3.0 ℃
+{
+    const quint32 t = 1600000000u + quint32(frame) * 60;
+    return {1500, 215, quint16(t & 0xFFFF), quint16(t >> 16),
+            quint16(2000 + frame), quint16(qint16(-30)), quint16((t + 30) & 0xFFFF), quint16((t + 30) >> 16)};
+}
+
+using Realtime = hidsim::GeneralInstrument::RealtimeFn;
+using Stored = hidsim::GeneralInstrument::StoredFn;
+
+struct Model
+{
+    const char *name;
+    QWidget *(*make)(const QString &path);
+    Realtime realtime;   // null: the model's own simulated instrument
+    Stored stored;
+    int record_words;    // words of a stored record
+};
+
+template <class W>
+QWidget *make(const QString &path)
+{
+    auto *w = new W;
+    w->set_device_path(path);
+    return w;
+}
+
+const Model MODELS[] = {
+    {"KQ174", make<KQ174_INTERFACE>, [](int n) { return kq174_reading(T0 + quint32(n), 12345, 0x0102); },
+     kq174_stored, 5},
+    {"KQ186", make<KQ186_INTERFACE>, [](int) { return kq186_reading(1234.5f); }, kq186_stored, 4},
+    {"KQ257", make<KQ257_INTERFACE>, nullptr, nullptr, 4},
+    {"KQ278", make<KQ278_INTERFACE>, [](int) { return Words{0x5000, 0x5F5E, 325, 2150}; }, kq278_stored, 4},
+    {"KQ285", make<KQ285_INTERFACE>, [](int) { return Words{0x5000, 0x5F5E, 4950, 1, 2512}; }, kq285_stored, 4},
+    {"KQ291", make<KQ291_INTERFACE>, nullptr, nullptr, 0},
+};
+
+const Model &model(const QString &name)
+{
+    for (const Model &m : MODELS)
+        if (name == QLatin1String(m.name))
+            return m;
+    qFatal("no model %s", qPrintable(name));
+}
+
+// A model window on its simulated instrument, in a fresh program directory
+// with the PC clock fixed.
+struct Window
+{
+    testkit::ProgramDir dir;
+    testkit::FixedClock clock{PC_TIME};
+    std::string path;
+    std::shared_ptr<hidsim::Instrument> inst;
+    QWidget *w = nullptr;
+
+    // The instrument answers as `realtime` and `stored` say (the model's
+    // own words when not given), `frames` stored frames for an upload.
+    Window(const Model &m, Realtime realtime = nullptr, Stored stored = nullptr, int frames = 0,
+           const QMap<QString, QString> &config = {})
+    {
+        dir.write_config(config);
+        hidsim::reset();
+        const hidsim::DeviceSpec spec = hidsim::model_device(m.name);
+        path = spec.path;
+        if (!realtime)
+            realtime = m.realtime;
+        if (!stored)
+            stored = m.stored;
+        if (realtime)
+            inst = std::make_shared<hidsim::GeneralInstrument>(realtime, stored, frames);
+        else
+            inst = hidsim::make_model(m.name);
+        hidsim::plug(spec, inst);
+        w = m.make(QString::fromStdString(path));
+        w->show();
+    }
+    ~Window()
+    {
+        delete w;
+        hidsim::reset();
+    }
+    template <class T> T *get(const char *name) { return w->findChild<T *>(QLatin1String(name)); }
+    QTableWidget *rt_table() { return get<QTableWidget>("RT_table_data"); }
+    QTableWidget *read_table() { return get<QTableWidget>("read_table_data"); }
+    QString label(const char *name) { return get<QLabel>(name)->text(); }
+    frame::ModelFrame *frame() { return w->findChild<frame::ModelFrame *>(); }
+    hidsim::GeneralInstrument *general() { return dynamic_cast<hidsim::GeneralInstrument *>(inst.get()); }
+    void poll()
+    {
+        const int rows = rt_table()->rowCount();
+        QMetaObject::invokeMethod(w, "get_rt_data_cmd_slot");
+        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 4000));
+    }
+};
+
+}
+
+class tst_window_frame : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Start polls once a second with the real-time command; Pause stops.
+    // A window whose readings come in modes opens the mode choice at the
+    // first start and keeps it open after a pause.
+    void polling_writes_the_realtime_command_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("mode_radios");
+        QTest::newRow("KQ174") << "KQ174"
+                               << QStringList{"radioButton", "radioButton_2", "radioButton_3", "radioButton_4",
+                                              "radioButton_5"};
+        for (const char *m : {"KQ186", "KQ278", "KQ285"})
+            QTest::newRow(m) << m << QStringList();
+    }
+    void polling_writes_the_realtime_command()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, mode_radios);
+        Window win(::model(model));
+        for (const QString &r : mode_radios)
+            QVERIFY2(!win.get<QRadioButton>(qPrintable(r))->isEnabled(), qPrintable(r));
+        if (!mode_radios.isEmpty())
+            QVERIFY(win.get<QRadioButton>(qPrintable(mode_radios.first()))->isChecked());
+        hidsim::clear_writes(win.path);
+        win.get<QPushButton>("start_button")->click();
+        QVERIFY(win.frame()->poll_timer()->isActive());
+        QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
+        win.frame()->poll_timer()->setInterval(100);   // the polls that follow, sooner
+        for (const QString &r : mode_radios)
+            QVERIFY2(win.get<QRadioButton>(qPrintable(r))->isEnabled(), qPrintable(r));
+        QVERIFY(testkit::wait_until([&] { return hidsim::writes(win.path).size() >= 2; }, 5000));
+        for (const QString &cmd : rig::written(win.path, 5))
+            QCOMPARE(cmd, QString("aa 55 01 03 03"));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 5000));
+        win.get<QPushButton>("Pause_Button")->click();
+        QVERIFY(!win.frame()->poll_timer()->isActive());
+        QVERIFY(!win.get<QPushButton>("start_button")->isChecked());
+        if (!mode_radios.isEmpty())
+            QVERIFY(win.get<QRadioButton>(qPrintable(mode_radios.first()))->isEnabled());
+        // Following the instrument's unit or mode sends nothing back.
+        QVERIFY(win.general()->received(4).empty());
+    }
+
+    // An upload the instrument does not answer, or answers without one
+    // whole record, ends in "not receive date!" with an empty stored table,
+    // the "set" group as the window leaves it after an upload.
+    void upload_without_answer_says_so_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("words");   // of the one frame sent
+        QTest::addColumn<bool>("set_locked");
+        const QMap<QString, bool> locks{{"KQ174", false}, {"KQ186", false}, {"KQ278", true}, {"KQ285", false}};
+        for (const QString &name : locks.keys()) {
+            const Model &m = model(name);
+            // KQ278 frames hold two records.
+            const int frame_words = name == "KQ278" ? 2 * m.record_words : m.record_words;
+            QTest::addRow("%s, no answer", m.name) << name << 0 << frame_words << locks[name];
+            QTest::addRow("%s, words but no whole record", m.name) << name << 1 << m.record_words - 1 << locks[name];
+        }
+        QTest::newRow("KQ291, no record count") << "KQ291" << 0 << 0 << true;
+    }
+    void upload_without_answer_says_so()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, frames);
+        QFETCH(int, words);
+        QFETCH(bool, set_locked);
+        rig::Boxes boxes;
+        const Model &m = ::model(model);
+        Stored cut = nullptr;
+        if (m.stored)
+            cut = [&m, words](int i) {
+                Words w = m.stored(i);
+                w.resize(size_t(words));
+                return w;
+            };
+        Window win(m, nullptr, cut, frames);
+        if (auto *kq291 = dynamic_cast<hidsim::Kq291Instrument *>(win.inst.get()))
+            kq291->set_count_silent(true);
+        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QCOMPARE(win.read_table()->rowCount(), 0);
+        // Once the upload slot has finished.
+        QVERIFY(testkit::wait_until([&] { return win.get<QGroupBox>("groupBox")->isEnabled() != set_locked; }, 3000));
+    }
+
+    // Clearing empties the real-time table and graph, and the instrument's
+    // memory too when ticked; the statistics and alarm counts stay until the
+    // next reading, which counts on.
+    void clear_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QString>("command");   // what clearing the instrument writes
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("upper");     // alarms after the reading
+        QTest::addColumn<QString>("upper_next");
+        const struct
+        {
+            const char *model, *command, *max, *upper, *upper_next;
+        } rows[] = {
+            // 100000.5 m, beyond the tachometer's scale: an alarm.
+            {"KQ174", "aa 55 06 03 08", "100000.50", "1", "2"},
+            {"KQ186", "aa 55 06 03 08", "1.23", "0", "0"},
+            {"KQ285", "aa 55 06 03 08", "49.50dBC", "0", "0"},
+            {"KQ291", "8f", "52.30dBA", "0", "0"},
+        };
+        for (const auto &r : rows) {
+            QTest::addRow("%s, window only", r.model) << r.model << false << r.command << r.max << r.upper
+                                                      << r.upper_next;
+            QTest::addRow("%s, instrument too", r.model) << r.model << true << r.command << r.max << r.upper
+                                                         << r.upper_next;
+        }
+    }
+    void clear()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, tick);
+        QFETCH(QString, command);
+        QFETCH(QString, max);
+        QFETCH(QString, upper);
+        QFETCH(QString, upper_next);
+        Realtime realtime = nullptr;
+        if (model == "KQ174")
+            realtime = [](int) { return kq174_reading(T0, quint32(1000005), 0); };
+        Window win(::model(model), realtime);
+        win.poll();
+        QCOMPARE(win.label("upper_count"), upper);
+        hidsim::clear_writes(win.path);
+        rig::answer_clean_dialog<CLEAN_DATA>(tick);
+        win.get<QPushButton>("data_export_Button")->click();
+        const int command_bytes = int(command.split(' ').size());
+        QCOMPARE(rig::written(win.path, command_bytes), tick ? QStringList{command} : QStringList{});
+        QCOMPARE(win.rt_table()->rowCount(), 0);
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
+        QCOMPARE(win.frame()->rt_start_time, 0u);
+        QCOMPARE(win.label("MAX_T_label"), max);
+        QCOMPARE(win.label("upper_count"), upper);
+        win.poll();
+        QCOMPARE(win.label("upper_count"), upper_next);
+        QCOMPARE(win.label("MAX_T_label"), max);
+    }
+
+    // The PC's clock (2024-03-05 14:07:09, +08:00) in the clock command.
+    void sync_sends_the_clock_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char *m : {"KQ174", "KQ186", "KQ285"})
+            QTest::newRow(m) << m;
+    }
+    void sync_sends_the_clock()
+    {
+        QFETCH(QString, model);
+        Window win(::model(model));
+        win.get<QPushButton>("sync_Button")->click();
+        const auto frames = win.general()->received(3);
+        QCOMPARE(int(frames.size()), 1);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(frames[0].data()), int(frames[0].size())).toHex(' '),
+                 QByteArray("aa 55 03 0a 09 07 14 02 05 03 24 5e"));
+    }
+
+    // Pictures: the real-time page is the whole plot area, the stored page
+    // the stored graph at five times its size; a name without suffix gets
+    // ".bmp".
+    void picture_export_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char *m : {"KQ186", "KQ257", "KQ285"})
+            QTest::newRow(m) << m;
+    }
+    void picture_export()
+    {
+        QFETCH(QString, model);
+        Window win(::model(model));
+        win.poll();
+        window_kit::SaveNames names;
+        names.answer = win.dir.file("rt");
+        testkit::BoxWatcher boxes;
+        QMetaObject::invokeMethod(win.w, "SAVE_BMP_Slot");
+        QCOMPARE(names.proposed.last(), QStringLiteral("RT_data.bmp"));
+        QImage rt(win.dir.file("rt.bmp"));
+        QVERIFY(!rt.isNull());
+        QCOMPARE(rt.size(), win.get<QWidget>("plotwidget")->size());
+        win.get<QStackedWidget>("polt")->setCurrentIndex(1);
+        names.answer = win.dir.file("up.bmp");
+        QMetaObject::invokeMethod(win.w, "SAVE_BMP_Slot");
+        QCOMPARE(names.proposed.last(), QStringLiteral("upload.bmp"));
+        QImage up(win.dir.file("up.bmp"));
+        QCOMPARE(up.size(), win.get<QWidget>("read_plot")->size() * 5);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    // Switching the language back to English does so at once and says that
+    // a restart is needed, under the window's own title.
+    void language_notice_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("upload");   // the Upload button in Chinese, then in English
+        QTest::addColumn<QString>("radio");   // a radio's text in Chinese, then in English
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("KQ174") << "KQ174" << "info" << QStringList{"上传", "Upload"} << "radioButton_4" << "接触式转速" << "contact RPM";
+        QTest::newRow("KQ186") << "KQ186" << "info" << QStringList{"上传", "Upload"} << "radioButton_7" << "oz/in²" << "oz/in²";
+        QTest::newRow("KQ278") << "KQ278" << "info" << QStringList{"上传", "Upload"} << "" << "" << "";
+        QTest::newRow("KQ285") << "KQ285" << "Note" << QStringList{"数据传输", "Data Transfer"} << "" << "" << "";
+    }
+    void language_notice()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, title);
+        QFETCH(QStringList, upload);
+        QFETCH(QString, radio);
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+        rig::Boxes boxes;
+        Window win(::model(model), nullptr, nullptr, 0, {{"Language", "CH"}});
+        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("开始"));
+        QCOMPARE(win.get<QPushButton>("upload_Button")->text(), upload[0]);
+        if (!radio.isEmpty())
+            QCOMPARE(win.get<QRadioButton>(qPrintable(radio))->text(), chinese);
+        QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
+        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
+        QCOMPARE(boxes.texts(), QStringList{title + "|Need to restart the software after changing the language!"});
+        QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("Start"));
+        QCOMPARE(win.get<QPushButton>("upload_Button")->text(), upload[1]);
+        if (!radio.isEmpty())
+            QCOMPARE(win.get<QRadioButton>(qPrintable(radio))->text(), english);
+        QCOMPARE(win.frame()->settings()->value("Language").toString(), QString("EN"));
+    }
+};
+
+QTEST_MAIN(tst_window_frame)
+#include "tst_window_frame.moc"

@@ -1,0 +1,234 @@
+// Generated workbooks in the windows' layouts, opened in the viewer: every
+// record in the table as written, and under every radio one mode per graph
+// and statistics, each record of it one point (none for a record without a
+// time) and counted, as viewer_check works out from the table.
+#include "import_data/import_data.h"
+#include "testkit.h"
+#include "viewer_check.h"
+#include "workbook/workbook.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// One workbook: its title and rows from row 2 (headers, then records).
+struct Book
+{
+    QString title;
+    Rows rows;
+};
+
+QString at(int seconds)
+{
+    return QDateTime(QDate(2024, 1, 1), QTime(12, 0)).addSecs(seconds).toString("hh:mm:ss yyyy-MM-dd");
+}
+
+// Time 0 as a window wrote it here, and as one in another zone did.
+const QStringList k_no_times = {QDateTime::fromSecsSinceEpoch(0).toString("hh:mm:ss yyyy-MM-dd"),
+                                "19:00:00 1969-12-31", "08:00:00 1970-01-01"};
+
+Book generate(quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    const auto pick = [&](const QStringList &l) { return l.at(int(rng.bounded(quint32(l.size())))); };
+    static const QStringList models = {"KQ174", "KQ285", "KQ291", "KQ263", "KQ186", "KQ257", "KQ240", "KQ278"};
+    const QString model = pick(models);
+    Book b;
+    b.title = model + " datasheet";
+    QStringList modes;
+    QString header;
+    if (model == "KQ174") {
+        modes = QStringList{"m", "m/min", "ft/min", "Contact RPM", "Photo RPM"};
+        header = rng.bounded(2) ? "num" : "Date";
+        b.rows << QStringList{header, "Value", "Unit"};
+    } else if (model == "KQ285" || model == "KQ291") {
+        modes = QStringList{"dbA", "dbC", "dbZ"};
+        b.rows << QStringList{"Date", "Decibels", "weight"};
+    } else if (model == "KQ263") {
+        modes = QStringList{"lux", "fc"};
+        b.rows << QStringList{"Date", "light value", "unit"};
+    } else if (model == "KQ186") {
+        modes = QStringList{"Pa", "kPa", "mbar", "psi"};
+        b.rows << QStringList{"Date", "Pressure", "unit"};
+    } else if (model == "KQ278") {
+        // The stored page: record numbers, the unit after the speed.
+        modes = QStringList{"m/s", "km/h", "ft/s", "knots"};
+        b.rows << QStringList{"num", "speed value", "temp value"};
+    } else {
+        modes = QStringList{"℃", "℉"};
+        b.rows << (model == "KQ257" ? QStringList{"Date", "Temperature", "", "Humidity", ""}
+                                    : QStringList{"Date", "CH1", "CH2", "CH3", "CH4", "Unit"}.mid(0, 1)
+                                          + QStringList{"CH1", "CH2", "CH3", "CH4"}.mid(0, 1 + int(rng.bounded(4)))
+                                          + QStringList{"Unit"});
+    }
+    // Modes mixed only where a mode is no unit: a unit is converted.
+    const bool mixed = (model == "KQ174" || model == "KQ285" || model == "KQ291") && rng.bounded(3) != 0;
+    const QString one = pick(modes);
+    const int count = int(rng.bounded(14));
+    const bool newest_first = rng.bounded(2);
+    for (int i = 0; i < count; ++i) {
+        QString time = at(newest_first ? (count - i) * 7 : i * 7);
+        const quint32 fate = rng.bounded(20);
+        if (fate == 0)
+            time = pick(k_no_times);
+        else if (fate == 1)
+            time = pick(QStringList{"not a date", "12:00:00 2024-02-30", ""});
+        if (fate == 2 && b.rows.size() > 1) {
+            b.rows << b.rows.last();   // the same record twice
+            continue;
+        }
+        QString mode = mixed ? pick(modes) : one;
+        if (!modes.contains("lux") && !modes.contains("Pa") && !modes.contains("℃") && rng.bounded(25) == 0)
+            mode.clear();   // a record naming no mode
+        const int tenths = int(rng.bounded(20000)) - (model == "KQ257" ? 5000 : 0);
+        // With the decimals the window writes the unit with.
+        const int decimals = mode == "Pa" ? 0 : mode == "kPa" ? 2 : mode == "psi" ? 3 : 1;
+        const QString value =
+            rng.bounded(16) == 0 ? "NULL" : QString::number(tenths / 10.0 * (decimals == 3 ? 0.01 : 1), 'f', decimals);
+        if (model == "KQ257") {
+            b.rows << QStringList{time, value, mode, QString::number(rng.bounded(1000) / 10.0, 'f', 1), "%RH"};
+        } else if (model == "KQ278") {
+            b.rows << QStringList{QString::number(i + 1),
+                                  value == "NULL" ? value : QString::number(tenths / 1000.0, 'f', 3) + mode,
+                                  QString::number(rng.bounded(400) / 10.0, 'f', 1) + "℃"};
+        } else if (model == "KQ240") {
+            QStringList row{time};
+            for (int c = 1; c < b.rows.first().size() - 1; ++c)
+                row << (rng.bounded(10) == 0 ? "NULL" : QString::number(int(rng.bounded(3000)) / 10.0 - 50, 'f', 1));
+            b.rows << row + QStringList{mode};
+        } else
+            b.rows << QStringList{time, value, mode};
+    }
+    return b;
+}
+
+}
+
+class tst_viewer_records : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<testkit::ProgramDir> m_dir;
+    int m_books = 0;
+
+    QString write(const Book &b)
+    {
+        workbook::Writer w;
+        w.write_string(1, 1, b.title);
+        for (int r = 0; r < b.rows.size(); ++r)
+            for (int c = 0; c < b.rows[r].size(); ++c)
+                w.write_string(r + 2, c + 1, b.rows[r][c]);
+        const QString path = m_dir->file(QStringLiteral("records%1.xlsx").arg(++m_books));
+        QString error;
+        if (!w.save(path, &error))
+            qWarning() << error;
+        return path;
+    }
+
+    // The first fault of the book in the viewer; empty when it holds. With
+    // SENSAVO_SHOT_DIR set, a picture of the viewer as opened, for a look.
+    QString fault(const Book &b, const QString &shot = QString())
+    {
+        import_data v(nullptr, write(b));
+        if (!shot.isEmpty() && !qEnvironmentVariableIsEmpty("SENSAVO_SHOT_DIR")) {
+            v.resize(1200, 760);
+            v.show();
+            if (QTest::qWaitForWindowExposed(&v)) {
+                v.grab().save(QDir(qEnvironmentVariable("SENSAVO_SHOT_DIR")).filePath(shot + ".png"));
+            }
+        }
+        const QAbstractItemModel *m = v.findChild<QTableView *>("import_table")->model();
+        if (!m || m->rowCount() != b.rows.size() - 1)
+            return QStringLiteral("%1 table rows for %2 records").arg(m ? m->rowCount() : -1).arg(b.rows.size() - 1);
+        // Every record as written, its time among them; a reading and its
+        // mode as written where nothing converts them.
+        const bool as_written = v.model() == "KQ174" || v.model() == "KQ285";
+        for (int r = 1; r < b.rows.size(); ++r)
+            for (int c = 0; c < (as_written ? 3 : 1); ++c) {
+                const QString shown = m->index(r - 1, c).data().toString();
+                if (shown != b.rows[r][c])
+                    return QStringLiteral("row %1 column %2 shows \"%3\", written \"%4\"")
+                        .arg(r - 1).arg(c).arg(shown, b.rows[r][c]);
+            }
+        return viewer_check::check_every_radio(v);
+    }
+
+    static QString listing(const Book &b)
+    {
+        QStringList out{b.title};
+        for (const QStringList &r : b.rows)
+            out << r.join(" | ");
+        return out.join('\n');
+    }
+
+private slots:
+    void initTestCase() { m_dir.reset(new testkit::ProgramDir); }
+    void cleanupTestCase() { m_dir.reset(); }
+
+    // The faults found, each a fixed workbook.
+    void found_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<Rows>("rows");
+        QTest::newRow("four modes, opened on ALL")
+            << "KQ174 datasheet"
+            << Rows{{"Date", "Value", "Unit"},      {at(0), "1.9", "m"},        {at(1), "1493.8", "Contact RPM"},
+                    {at(2), "120.5", "m/min"},      {at(3), "3.0", "m"},        {at(4), "400.2", "ft/min"},
+                    {at(5), "1480.0", "Contact RPM"}};
+        QTest::newRow("dbA and dbC rows")
+            << "KQ285 datasheet"
+            << Rows{{"Date", "Decibels", "weight"}, {at(0), "55.0", "dbA"}, {at(1), "60.1", "dbC"},
+                    {at(2), "57.5", "dbA"}, {at(3), "62.4", "dbC"}};
+        for (const QString &model : QStringList{"KQ257", "KQ285", "KQ186", "KQ174"}) {
+            const QString unit = model == "KQ285" ? "dbA" : model == "KQ186" ? "kPa" : "m";
+            const Rows rows = model == QLatin1String("KQ257")
+                                  ? Rows{{"Date", "Temperature", "", "Humidity", ""},
+                                         {k_no_times[0], "20.5", "℃", "40.0", "%RH"},
+                                         {at(0), "21.5", "℃", "41.0", "%RH"},
+                                         {at(10), "22.0", "℃", "42.5", "%RH"}}
+                                  : Rows{{"Date", "value", "unit"},
+                                         {at(0), "21.5", unit},
+                                         {k_no_times[0], "20.5", unit},
+                                         {at(10), "22.0", unit}};
+            QTest::newRow(qPrintable(model + ", a record of time 0")) << model + " datasheet" << rows;
+        }
+        // Time 0 written in a zone west of this one does not read here.
+        QTest::newRow("num heading, first date unreadable")
+            << "KQ174 datasheet"
+            << Rows{{"num", "Value", "Unit"}, {k_no_times[1], "12.5", "m"}, {at(0), "13.5", "m"}, {at(3600), "14.5", "m"}};
+        QTest::newRow("num heading, a word for a date")
+            << "KQ174 datasheet"
+            << Rows{{"num", "Value", "Unit"}, {"not a date", "12.5", "m"}, {at(0), "13.5", "m"}};
+    }
+    void found()
+    {
+        QFETCH(QString, title);
+        QFETCH(Rows, rows);
+        const Book b{title, rows};
+        const QString f = fault(b, QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "_"));
+        QVERIFY2(f.isEmpty(), qPrintable(f + "\n" + listing(b)));
+    }
+
+    // Seeds 1 to 60 here; SENSAVO_SEEDS=N runs seeds 1 to N.
+    void generated()
+    {
+        const int seeds = qEnvironmentVariableIsSet("SENSAVO_SEEDS") ? qEnvironmentVariableIntValue("SENSAVO_SEEDS")
+                                                                      : 60;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            const Book b = generate(quint32(seed));
+            const QString f = fault(b);
+            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("seed %1: %2\n%3").arg(seed).arg(f, listing(b))));
+        }
+    }
+};
+
+QTEST_MAIN(tst_viewer_records)
+#include "tst_viewer_records.moc"
