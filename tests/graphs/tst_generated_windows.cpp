@@ -672,7 +672,11 @@ class tst_generated_windows : public QObject
             rig::SaveNames names(path);
             QMetaObject::invokeMethod(r.w.get(), "SAVE_table_Slot");
         }
-        if (r.table()->rowCount() == 0)
+        // A mode clicked that no row holds: the workbook has nothing of it.
+        bool held = !r.m.modes;
+        for (const Rec &x : r.stored_page ? r.stored : r.rt)
+            held = held || x.mode == r.shown;
+        if (r.table()->rowCount() == 0 || !held)
             return;
         import_data v(nullptr, path);
         QVERIFY2(v.read_error().isEmpty(), qPrintable(v.read_error()));
@@ -691,11 +695,8 @@ class tst_generated_windows : public QObject
                                    .arg(number_of(v.findChild<QLineEdit *>("lineEdit_41")->text()),
                                         number_of(v.findChild<QLineEdit *>("lineEdit_33")->text()),
                                         number_of(v.findChild<QLineEdit *>("lineEdit_39")->text()));
-        // Viewer faults this branch does not mend: weightings mixed, time 0
-        // plotted, ℉ shown to a tenth.
-        if (window != viewer
-            && QStringList{"KQ285 seed 2", "KQ174 stored records of other modes after polling", "KQ257 seed 2"}
-                   .contains(QLatin1String(QTest::currentDataTag())))
+        // A viewer fault not mended here: its ℉ statistics to a tenth.
+        if (window != viewer && QLatin1String(QTest::currentDataTag()) == QLatin1String("KQ257 seed 2"))
             QEXPECT_FAIL("", "viewer not mended here", Continue);
         QVERIFY2(window == viewer, qPrintable(QString("viewer on %1 shows %2, the window %3").arg(choice, viewer, window)));
     }

@@ -716,6 +716,30 @@ private slots:
         QCOMPARE(table_rows(v), 4);
     }
 
+    // A file of several weightings: a radio each, the first row's checked;
+    // the table keeps every row, the graph and statistics one weighting. A
+    // file of one keeps the empty group.
+    void kq285_weightings()
+    {
+        import_data one(nullptr, text_book("KQ285 datasheet", {{"Date", "Decibels", "weight"},
+                                                               {T0, "55.0", "dbC"},
+                                                               {T1, "60.1", "dbC"}}));
+        QCOMPARE(radios(one), QStringList{});
+        QCOMPARE(boxes(one, 1), (QStringList{"60.10", "55.00", "57.55"}));
+
+        import_data v(nullptr, text_book("KQ291 datasheet", {{"Date", "Decibels", "weight"},
+                                                             {T0, "55.0", "dbC"},
+                                                             {T1, "60.1", "dbA"},
+                                                             {T2, "57.5", "dbC"}}));
+        QCOMPARE(radios(v), (QStringList{"dbC*", "dbA"}));
+        QCOMPARE(boxes(v, 1), (QStringList{"57.50", "55.00", "56.25"}));
+        radio(v, "dbA")->click();
+        QCOMPARE(table_rows(v), 3);
+        QCOMPARE(boxes(v, 1), (QStringList{"60.10", "60.10", "60.10"}));
+        QCOMPARE(plot(v)->graph(0)->dataCount(), 1);
+        QCOMPARE(viewer_check::check_every_radio(v), QString());
+    }
+
     // Axis fitting of the finishers.
     void axes_data()
     {
