@@ -296,34 +296,17 @@ Bytes joined(const std::vector<Bytes> &reports)
     return out;
 }
 
-// ---- the PC clock, ten times faster, in a thread of its own so it goes on
-// while a window is busy, as the PC's clock does.
+// ---- the PC clock, ten times faster, read where the program reads it.
 class FastClock
 {
 public:
-    explicit FastClock(const QDateTime &base) : m_base(base)
+    explicit FastClock(const QDateTime &base)
     {
-        m_run.start();
-        app_env::set_fixed_now(m_base);
-        m_tick = std::thread([this] {
-            while (!m_stop) {
-                app_env::set_fixed_now(m_base.addMSecs(qint64(m_run.elapsed() / time_scale)));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        auto run = std::make_shared<QElapsedTimer>();
+        run->start();
+        app_env::set_clock([base, run] { return base.addMSecs(qint64(run->elapsed() / time_scale)); });
     }
-    ~FastClock()
-    {
-        m_stop = true;
-        m_tick.join();
-        app_env::set_fixed_now(QDateTime());
-    }
-
-private:
-    const QDateTime m_base;
-    QElapsedTimer m_run;
-    std::atomic<bool> m_stop{false};
-    std::thread m_tick;
+    ~FastClock() { app_env::set_clock(nullptr); }
 };
 
 QVector<Row> table_rows(QTableWidget *t)
