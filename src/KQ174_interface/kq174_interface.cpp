@@ -34,6 +34,7 @@ KQ174_INTERFACE::KQ174_INTERFACE(QWidget *parent)
     hooks.retranslate = [this] { ui->retranslateUi(this); };
     hooks.send_command = [this](int cmd) { emit HID_write_cmd(cmd); };
     hooks.clear_model = [this] { statistics.reset_all(); };
+    hooks.page_shown = [this] { show_shown_statistics(); };
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
@@ -255,6 +256,13 @@ void KQ174_INTERFACE::get_save_data(QQueue<quint16> queue)
     for (const KQ174_SAVE_ITEM &item : records)
         save_list.append(item);
     refresh_save_table();
+    // Records of other modes only: one of theirs is shown, not an empty graph.
+    const int shown = save_data->mode_with_readings(kq174::MODE_COUNT);
+    if (shown != save_data->shown_mode()) {
+        mode_radio(shown)->setChecked(true);   // sends nothing
+        display_unit_str = kq174::unit_text(shown);
+        show_mode(shown);
+    }
     frame->close_wait_box();
     frame::finish_stored(*frame);
 }
@@ -298,6 +306,7 @@ void KQ174_INTERFACE::on_start_button_clicked(bool checked)
     frame->start(checked);
     if (!checked)
         return;
+    mode_sent = true;
     enable_mode_choice(true);
     ui->groupBox->setEnabled(true);
 }
@@ -306,11 +315,15 @@ void KQ174_INTERFACE::on_upload_Button_clicked(bool checked)
 {
     save_list.clear();
     save_shown = 0;
+    mode_sent = false;
     frame->upload(checked);
-    // The "set" group stays enabled; only the mode and the span are locked.
+    // The "set" group stays enabled; the span is locked, and the mode
+    // radios only pick which mode's stored records are shown.
     ui->start_button->setChecked(false);
     ui->Pause_Button->setChecked(false);
     enable_mode_choice(false);
+    for (int m = 0; m < kq174::MODE_COUNT; ++m)
+        mode_radio(m)->setEnabled(true);
 }
 
 void KQ174_INTERFACE::on_sync_Button_clicked()
@@ -349,6 +362,6 @@ void KQ174_INTERFACE::choose_mode(int mode)
 void KQ174_INTERFACE::set_mode(int mode)
 {
     refresh_save_table();
-    if (!ui->upload_Button->isChecked())
+    if (mode_sent && !ui->upload_Button->isChecked())
         emit HID_write_cmd(4, mode, 0);
 }

@@ -37,6 +37,7 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     hooks.retranslate = [this] { ui->retranslateUi(this); };
     hooks.send_command = [this](int cmd) { emit HID_write_cmd(cmd); };
     hooks.clear_model = [this] { statistics.reset_all(); };
+    hooks.page_shown = [this] { show_page_statistics(); };
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
@@ -170,6 +171,11 @@ void KQ186_INTERFACE::show_in_unit()
     ui->gunspeed->setDecimals(shown_decimals());
     if (dial_set)
         ui->gunspeed->setValue(kq186::convert(unit_index, dial_pa));
+    show_page_statistics();
+}
+
+void KQ186_INTERFACE::show_page_statistics()
+{
     if (frame->stored_page_shown())
         frame::show_statistics(this, statistics.items[1], QString(), false, kq186::k_most_decimals,
                                shown_decimals());
@@ -305,10 +311,8 @@ void KQ186_INTERFACE::get_save_data(QQueue<quint16> queue)
 void KQ186_INTERFACE::on_upload_Button_clicked(bool checked)
 {
     frame->upload(checked);
-    // Unlike the other windows the "set" group stays usable: a unit picked
-    // now shows the stored records again in that unit.
-    ui->start_button->setChecked(false);
-    ui->Pause_Button->setChecked(false);
+    // A unit picked now shows the stored records again in that unit.
+    frame->end_upload_with_choice();
 }
 
 void KQ186_INTERFACE::on_sync_Button_clicked()

@@ -93,6 +93,7 @@ private:
     void KQ186_change_unit_ui(int unit_index);
     void check_unit_radio(int unit_index);
     void show_rt_statistics();
+    void show_page_statistics();
     // Graphs, statistics and dial shown again in the window's unit.
     void show_in_unit();
     int shown_decimals() const;

@@ -197,6 +197,10 @@ void KQ263_INTERFACE::on_radioButton_2_clicked() { set_unit(1); }
 
 void KQ263_INTERFACE::set_unit(int unit)
 {
+    // Every click starts the statistics again, the alarm counts with them
+    // (shown from the next reading); the extremes and the average are
+    // then worked out again from the readings in view.
+    statistics.reset_all();
     if (unit == 0) {
         unit_text = QStringLiteral("lux");
         light_unit = 0;

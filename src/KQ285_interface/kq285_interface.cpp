@@ -30,6 +30,7 @@ KQ285_INTERFACE::KQ285_INTERFACE(QWidget *parent)
     hooks.retranslate = [this] { ui->retranslateUi(this); };
     hooks.send_command = [this](int cmd) { emit HID_write_cmd(cmd); };
     hooks.clear_model = [this] { statistics.reset_all(); };
+    hooks.page_shown = [this] { show_page_statistics(); };
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
@@ -98,9 +99,7 @@ void KQ285_INTERFACE::set_device_path(QString path)
 void KQ285_INTERFACE::status_reflash() { frame->status_reflash(); }
 void KQ285_INTERFACE::device_status_update(int status) { frame->device_status_update(status); }
 void KQ285_INTERFACE::get_rt_data_cmd_slot() { emit HID_write_cmd(1); }
-void KQ285_INTERFACE::on_start_button_clicked(bool checked) { frame->start(checked); }
 void KQ285_INTERFACE::on_start_button_clicked() {}
-void KQ285_INTERFACE::on_Pause_Button_clicked() { frame->pause(); }
 void KQ285_INTERFACE::on_language_Button_released() { frame->language_switch(); }
 void KQ285_INTERFACE::on_language_Button_clicked() {}
 void KQ285_INTERFACE::on_meun_Button_clicked() { frame->run_menu(menu_dialog); }
@@ -153,15 +152,20 @@ bool KQ285_INTERFACE::KQ285_set_save_data_plot(uint32_t time, double value, doub
                                      weighting_mode(weighting, save_data->shown_mode()));
 }
 
-void KQ285_INTERFACE::show_weighting(int weighting)
+void KQ285_INTERFACE::show_weighting(int weighting, bool again)
 {
-    if (weighting == rt_data->shown_mode())
+    if (weighting == rt_data->shown_mode() && !again)
         return;
     frame::show_series_as(*frame, rt_data, weighting, nullptr, &statistics.items[0], true);
     frame::show_series_as(*frame, save_data, weighting, nullptr, &statistics.items[1], false);
+    show_page_statistics();
+}
+
+void KQ285_INTERFACE::show_page_statistics()
+{
     const bool stored = frame->stored_page_shown();
-    frame::show_statistics(this, statistics.items[stored ? 1 : 0], stored ? QString() : kq285::box_unit(weighting),
-                           false, stored ? 1 : 2);
+    frame::show_statistics(this, statistics.items[stored ? 1 : 0],
+                           stored ? QString() : kq285::box_unit(rt_data->shown_mode()), false, stored ? 1 : 2);
 }
 
 void KQ285_INTERFACE::add_rt_table_row(uint time, double value, double weighting)
@@ -186,14 +190,10 @@ void KQ285_INTERFACE::get_rt_data(QQueue<quint16> queue)
         return;
     qDebug() << "get_rt_data";
     // Following the instrument: setChecked sends nothing back.
-    switch (rt.weighting) {
-    case 0: ui->radioButton->setChecked(true); break;
-    case 1: ui->radioButton_2->setChecked(true); break;
-    case 2: ui->radioButton_3->setChecked(true); break;
-    default: break;
-    }
-    if (rt.weighting <= 2)
+    if (rt.weighting <= 2) {
+        weighting_radio(rt.weighting)->setChecked(true);
         show_weighting(rt.weighting);
+    }
     add_rt_table_row(rt.time, rt.level, rt.weighting);
     KQ285_set_rt_data_plot(rt.level, rt.weighting);
     ui->gunspeed->setValue(rt.level);
@@ -219,6 +219,12 @@ void KQ285_INTERFACE::get_save_data(QQueue<quint16> queue)
             statistics.data_update(1, s.level);
         frame::show_statistics(this, statistics.items[1], QString(), false, 1);   // tenths
     }
+    // Records of another weighting only: theirs is shown, not an empty graph.
+    const int shown = save_data->mode_with_readings(3);
+    if (shown != save_data->shown_mode()) {
+        weighting_radio(shown)->setChecked(true);   // sends nothing
+        show_weighting(shown);
+    }
     frame->close_wait_box();
     frame::finish_stored(*frame);
 }
@@ -227,8 +233,25 @@ void KQ285_INTERFACE::get_save_data(QQueue<quint16> queue)
 
 void KQ285_INTERFACE::on_upload_Button_clicked(bool checked)
 {
+    weighting_sent = false;
     frame->upload(checked);
-    frame->lock_after_upload();
+    // The weighting radios stay usable: they choose which weighting's
+    // records the stored graph and boxes show. Until Start or Pause a
+    // click sends nothing to the instrument.
+    frame->end_upload_with_choice();
+}
+
+void KQ285_INTERFACE::on_start_button_clicked(bool checked)
+{
+    frame->start(checked);
+    if (checked)
+        weighting_sent = true;
+}
+
+void KQ285_INTERFACE::on_Pause_Button_clicked()
+{
+    frame->pause();
+    weighting_sent = true;
 }
 
 void KQ285_INTERFACE::on_sync_Button_clicked()
@@ -254,13 +277,21 @@ void KQ285_INTERFACE::on_radioButton_clicked() { set_weighting(0); }
 void KQ285_INTERFACE::on_radioButton_2_clicked() { set_weighting(1); }
 void KQ285_INTERFACE::on_radioButton_3_clicked() { set_weighting(2); }
 
+QRadioButton *KQ285_INTERFACE::weighting_radio(int weighting) const
+{
+    QRadioButton *const radios[3] = {ui->radioButton, ui->radioButton_2, ui->radioButton_3};
+    return radios[weighting];
+}
+
 void KQ285_INTERFACE::set_weighting(int type)
 {
-    if (type >= 0 && type <= 2)
+    if (weighting_sent && type >= 0 && type <= 2)
         emit HID_write_cmd(4, type, 0);
     statistics.reset_all();
+    // The statistics start again from the rows on view, as the graph
+    // shows them, also for the weighting already shown.
     if (type >= 0 && type <= 2)
-        show_weighting(type);
+        show_weighting(type, true);
 }
 
 void KQ285_INTERFACE::onRadioClickSlot()

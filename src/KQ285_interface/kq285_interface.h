@@ -20,6 +20,7 @@ class Menu_dialog;
 class QButtonGroup;
 class QCustomPlot;
 class QPrinter;
+class QRadioButton;
 
 // Window of the KQ285 sound level meter: level with A/C/Z weighting,
 // temperature gauge in ℃ or ℉, stored records, clock synchronisation and
@@ -81,7 +82,9 @@ private:
     void set_weighting(int type);
     void KQ285_plot_widget_init(QCustomPlot *plot, int, QString name, QString);
     void KQ285_set_rt_data_plot(double value, double weighting);
-    void show_weighting(int weighting);
+    void show_weighting(int weighting, bool again = false);
+    QRadioButton *weighting_radio(int weighting) const;
+    void show_page_statistics();
     bool KQ285_set_save_data_plot(uint32_t time, double value, double weighting);
     void add_rt_table_row(uint time, double value, double weighting);
     void add_read_table_row(uint time, double value, double weighting);
@@ -96,6 +99,9 @@ private:
     Menu_dialog *menu_dialog = nullptr;
     QButtonGroup *unit_group = nullptr;
     CLEAN_DATA *clean_dialog = nullptr;
+    // A weighting click goes to the instrument; not from an upload to the
+    // next Start or Pause, when the click only picks the stored weighting shown.
+    bool weighting_sent = true;
 };
 
 #endif

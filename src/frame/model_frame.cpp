@@ -324,6 +324,8 @@ void ModelFrame::show_page(int page)
         polt->setCurrentIndex(page);
     if (table_data_widget)
         table_data_widget->setCurrentIndex(page);
+    if (m_hooks.page_shown)
+        m_hooks.page_shown();
 }
 
 void ModelFrame::start(bool checked)
@@ -399,12 +401,19 @@ void ModelFrame::upload(bool checked)
 
 void ModelFrame::lock_after_upload()
 {
+    end_upload_with_choice();
     if (groupBox)
         groupBox->setEnabled(false);
+}
+
+void ModelFrame::end_upload_with_choice()
+{
     if (start_button)
         start_button->setChecked(false);
     if (Pause_Button)
         Pause_Button->setChecked(false);
+    if (groupBox)
+        groupBox->setEnabled(true);
 }
 
 void ModelFrame::upload_waiting_on(bool checked, const std::function<void()> &wait)

@@ -77,6 +77,8 @@ struct Hooks
     std::function<void()> retranslate;          // the form's retranslateUi
     std::function<void(int)> send_command;      // emits the window's command signal
     std::function<void()> clear_model;          // the window's own part of clearing
+    // The other page was turned to: the statistics boxes show its rows' (optional).
+    std::function<void()> page_shown;
     // A layout of the window's own instead of Config::layout (optional).
     std::function<void(workbook::Writer &, const QTableWidget *, bool stored)> fill_workbook;
 };
@@ -134,6 +136,10 @@ public:
     void upload(bool checked);          // returns once the waiting box is closed
     // The usual end of an upload: "set" group disabled, Start and Pause unchecked.
     void lock_after_upload();
+    // The end of an upload of records with modes or units to choose from:
+    // Start and Pause unchecked, the "set" group left usable, its radios
+    // choosing which of the stored records graph and boxes show.
+    void end_upload_with_choice();
     // An upload whose waiting box the window runs itself (the record-index
     // dialog's): `wait` runs that box and returns once it is closed. Ends
     // with lock_after_upload().

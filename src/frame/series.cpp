@@ -51,6 +51,18 @@ void Series::show_as(int mode, const std::function<double(double)> &to_shown)
     m_data->set(points, false);
 }
 
+int Series::mode_with_readings(int modes) const
+{
+    int first = -1;
+    for (const Kept &k : m_kept) {
+        if (k.mode == m_mode)
+            return m_mode;
+        if (first < 0 && k.mode >= 0 && k.mode < modes)
+            first = k.mode;
+    }
+    return first < 0 ? m_mode : first;
+}
+
 QVector<double> Series::values() const
 {
     QVector<double> out;

@@ -32,6 +32,10 @@ public:
     // Shows the kept readings of `mode`, each through `to_shown`.
     void show_as(int mode, const std::function<double(double)> &to_shown);
     int shown_mode() const { return m_mode; }
+    // A mode with readings to show: the one shown when it holds any, else
+    // the first kept reading's among modes 0 to `modes` - 1 (those a
+    // control can show); the one shown when none does.
+    int mode_with_readings(int modes) const;
     // The values in view, oldest first (a statistics item's samples).
     QVector<double> values() const;
     // Replaces every value by f(value) (a unit change of what is shown).

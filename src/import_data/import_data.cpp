@@ -82,6 +82,8 @@ void import_data::fit_table()
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     header->setSectionResizeMode(QHeaderView::Interactive);
     const QFontMetrics fm(view->font());
+    // One line a row, with the padding the windows' tables give theirs.
+    view->verticalHeader()->setDefaultSectionSize(fm.lineSpacing() + 8);
     const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 2;
     int columns = 0;
     for (int c = 0; c < table_model->columnCount(); ++c) {
@@ -144,7 +146,6 @@ void import_data::get_config_data()
     read_sheet();
     const QString a1 = m_sheet.cell(1, 1);
     const QString a2 = m_sheet.cell(2, 1);
-    const QString a3 = m_sheet.cell(3, 1);
     const QString b3 = m_sheet.cell(3, 2);
     const QString c3 = m_sheet.cell(3, 3);
 
@@ -222,7 +223,6 @@ void import_data::get_config_data()
         }
     }
     has_date = a2 == QLatin1String("Date") || a2 == QStringLiteral("日期") || dated;
-    Q_UNUSED(a3);
 }
 
 // ------------------------------------------------------------ set-up

@@ -151,6 +151,8 @@ private:
     DATA_STATISTICS statistics;
     QRadioButton *extra_radios[9] = {};
     QVector<QRadioButton *> m_mode_radios;   // one per weighting of a file of several
+    mutable QStringList m_modes;             // modes_in_file(), once known
+    mutable bool m_modes_known = false;
     bool has_date = false;
     quint8 file_unit_index = 0;
     quint8 unit_index = 0;

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSet>
 #include <QStyleOptionFrame>
 
 #include <cmath>
@@ -400,19 +401,25 @@ void import_data::load_plain(const std::function<bool(int)> &keep, const QString
 
 QStringList import_data::modes_in_file() const
 {
-    QStringList modes;
+    // The sheet is read once, on opening.
+    if (m_modes_known)
+        return m_modes;
+    m_modes_known = true;
+    QStringList &modes = m_modes;
     bool unnamed = false;
+    QSet<QString> seen;
     for (int r : m_sheet.rows()) {
         if (r < 3)
             continue;
-        QString shown;
-        double v = 0;
+        const QString value = m_sheet.cell(r, 2);
+        if (value == k_null || viewer_units::number_text(value).isEmpty())
+            continue;   // no reading
         const QString mode = m_sheet.cell(r, 3);
-        if (!plain_value(m_sheet.cell(r, 2), -1, &shown, &v))
-            continue;
         unnamed = unnamed || mode.isEmpty();
-        if (!mode.isEmpty() && !modes.contains(mode))
+        if (!mode.isEmpty() && !seen.contains(mode)) {
+            seen.insert(mode);
             modes.append(mode);
+        }
     }
     // Rows that name no mode are one only in a file where none does;
     // beside named ones they are shown as written, like a row of no unit.

@@ -224,7 +224,7 @@ private slots:
         QTest::addColumn<int>("frames");
         QTest::addColumn<int>("words");   // of the one frame sent
         QTest::addColumn<bool>("set_locked");
-        const QMap<QString, bool> locks{{"KQ174", false}, {"KQ186", false}, {"KQ278", true}, {"KQ285", true}};
+        const QMap<QString, bool> locks{{"KQ174", false}, {"KQ186", false}, {"KQ278", true}, {"KQ285", false}};
         for (const QString &name : locks.keys()) {
             const Model &m = model(name);
             // KQ278 frames hold two records.

@@ -18,6 +18,7 @@
 #include "general_instrument.h"
 #include "model_kq291.h"
 #include "decimal_expect.h"
+#include "instrument_words.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -39,21 +40,8 @@ const quint32 T0 = 1700000000u;
 using Words = hidsim::Words;
 using namespace decimal_expect;
 
-// ---------------------------------------------------------------- words
+using namespace instrument_words;
 
-Words time_words(quint32 t) { return {quint16(t & 0xFFFF), quint16(t >> 16)}; }
-Words long_words(qint64 v) { return {quint16(quint32(v) & 0xFFFF), quint16(quint32(v) >> 16)}; }
-Words joined(Words a, const Words &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Words float_words(float f)
-{
-    quint32 bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return {quint16(bits & 0xFFFF), quint16(bits >> 16)};
-}
 qint64 whole(Dec reading, int scale) { return qint64(reading.m * ten(scale - reading.s)); }
 
 // ---------------------------------------------------------------- models

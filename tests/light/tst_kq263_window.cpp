@@ -215,6 +215,8 @@ private slots:
         QCOMPARE(win.get<QCustomPlot>("RT_plot")->yAxis->label(), QString("fc"));
 
         win.poll();   // 11.47 fc = 123.45 lux: inside the lux limits
+        // The click started the alarm counts again.
+        QCOMPARE(win.label("upper_count"), QString("0"));
         QTableWidget *t = win.rt_table();
         QCOMPARE(t->rowCount(), 3);
         QCOMPARE(rig::text_at(t, 0, 2), QString("lux"));
@@ -223,7 +225,6 @@ private slots:
         QCOMPARE(rig::text_at(t, 2, 2), QString("fc"));
         QCOMPARE(win.label("MAX_T_label"), QString("27.88fc"));
         QCOMPARE(win.label("AVG_T_label"), QString("16.94fc"));
-        QCOMPARE(win.label("upper_count"), QString("1"));
         QCOMPARE(win.label("lower_count"), QString("0"));
         QVERIFY(window_kit::cell_red(t, 1, 1));
         QVERIFY(!window_kit::cell_red(t, 2, 1));

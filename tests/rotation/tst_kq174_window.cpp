@@ -392,14 +392,20 @@ private slots:
         QCOMPARE(win.label("MIN_T_label"), QString("1234.50"));
         QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
-        // After an upload: only the mode and the span are locked.
+        // After an upload the span is locked; the mode radios pick the
+        // stored mode shown and send nothing.
         QVERIFY(win.get<QGroupBox>("groupBox")->isEnabled());
         QVERIFY(!win.get<QComboBox>("timestamp")->isEnabled());
-        QVERIFY(!win.radio(0)->isEnabled());
+        QVERIFY(win.radio(4)->isEnabled());
         QVERIFY(win.get<QPushButton>("upload_Button")->isChecked());
         QVERIFY(!win.get<QPushButton>("start_button")->isChecked());
         QVERIFY(boxes.texts().isEmpty());
         QCOMPARE(rig::written(PATH, 5).last(), QString("aa 55 02 03 04"));
+        win.radio(4)->click();
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 2);   // the Photo RPM records
+        QCOMPARE(win.label("MAX_T_label"), QString("-1.00"));
+        win.radio(0)->click();
+        QVERIFY(win.inst->received(4).empty());
 
         // Start and a mode click do not append the records a second time.
         win.start();
@@ -418,8 +424,11 @@ private slots:
         QVERIFY(!win.get<QPushButton>("upload_Button")->isChecked());
         QCOMPARE(int(win.inst->received(2).size()), 1);
         QCOMPARE(win.read_table()->rowCount(), 3);
-        QVERIFY(!win.radio(0)->isEnabled());
         QVERIFY(win.get<QGroupBox>("groupBox")->isEnabled());
+        // The stored modes can still be shown, and no mode goes to the instrument.
+        win.radio(2)->click();
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 1);
+        QVERIFY(win.inst->received(4).empty());
         win.start();
         win.frame()->poll_timer()->stop();
         QVERIFY(win.radio(0)->isEnabled());

@@ -1,5 +1,7 @@
 #include "testkit.h"
+#include "common/app_env.h"
 #include "common/settings_step.h"
+#include "disk_faults.h"
 
 #include <QFile>
 #include <QSettings>
@@ -112,10 +114,46 @@ private slots:
             dir.write_config({{"Language", before}});
         {
             std::unique_ptr<QSettings> settings(settings_step::open_settings());
-            settings_step::toggle_language(*settings);
+            QVERIFY(settings_step::toggle_language(*settings));
         }
         QCOMPARE(stored(dir, "Language"), after);
         QCOMPARE(settings_step::toggled(before), before == QLatin1String("<missing>") ? before : after);
+    }
+
+    // In a folder that takes no file, each click tells whether the next
+    // start shows the language chosen: what the file on disk holds (the
+    // default EN where there is none), not what the settings object says.
+    void toggle_in_a_read_only_folder_data()
+    {
+        QTest::addColumn<QByteArray>("file");   // "<none>": no config.ini
+        QTest::addColumn<QList<bool>>("kept");  // per click
+        QTest::newRow("EN") << QByteArray("[General]\nLanguage=EN\n") << QList<bool>{false, true, false};
+        QTest::newRow("CH") << QByteArray("[General]\nLanguage=CH\n") << QList<bool>{false, true};
+        QTest::newRow("DE stays") << QByteArray("[General]\nLanguage=DE\n") << QList<bool>{true, true};
+        QTest::newRow("no file") << QByteArray("<none>") << QList<bool>{false, true};
+    }
+    void toggle_in_a_read_only_folder()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QList<bool>, kept);
+        testkit::ProgramDir dir;
+        testkit::FaultyFolder folder;
+        const bool none = file == "<none>";
+        QVERIFY2(folder.make(testkit::FaultyFolder::Fault::ReadOnlyFolder, none ? "other" : "config.ini",
+                             none ? QByteArray() : file),
+                 qPrintable(folder.how()));
+        app_env::set_program_dir(folder.path());
+        QList<bool> seen;
+        {
+            std::unique_ptr<QSettings> settings(settings_step::open_settings());
+            settings_step::run(*settings);
+            for (int click = 0; click < kept.size(); ++click)
+                seen << settings_step::toggle_language(*settings);
+        }
+        settings_step::rearm_warning();
+        app_env::set_program_dir(dir.path());
+        QCOMPARE(seen, kept);
+        QCOMPARE(testkit::file_bytes(folder.file("config.ini")), none ? QByteArray() : file);
     }
 
     void translations_load()

@@ -234,10 +234,70 @@ private slots:
         // weighting shown (A): a level in dBZ is not one in dBA.
         QCOMPARE(win.label("MAX_T_label"), QString("65.50"));
         QCOMPARE(win.label("MIN_T_label"), QString("65.50"));
-        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 3);
+        QCustomPlot *plot = win.get<QCustomPlot>("read_plot");
+        QCOMPARE(plot->graph(0)->dataCount(), 3);
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
-        QVERIFY(!win.get<QGroupBox>("groupBox")->isEnabled());
         QVERIFY(boxes.texts().isEmpty());
+        // The Z records are shown by their radio, without asking the
+        // instrument anything.
+        auto *z = win.get<QRadioButton>("radioButton_3");
+        QVERIFY(z->isEnabled() && z->isVisibleTo(win.w));
+        z->click();
+        QCOMPARE(plot->graph(0)->dataCount(), 3);
+        QCOMPARE(plot->graph(0)->data()->at(2)->value, double(70.2f));
+        QCOMPARE(win.label("MAX_T_label"), QString("70.20"));
+        QCOMPARE(win.label("MIN_T_label"), QString("70.00"));
+        QCOMPARE(win.label("AVG_T_label"), QString("70.10"));
+        QVERIFY(win.inst->received(4).empty());
+        QCOMPARE(win.read_table()->rowCount(), 6);
+    }
+
+    // Records of a weighting other than the one on view only: the upload
+    // shows theirs, with its radio checked, not an empty graph beside rows.
+    void upload_of_another_weighting_shows_it()
+    {
+        rig::Boxes boxes;
+        Window win(example_words, [](int frame) {
+            hidsim::Words w = stored_words(frame);
+            w[1] = 1;
+            w[5] = 1;
+            return w;
+        }, 3);
+        QVERIFY(!win.get<QRadioButton>("radioButton_2")->isChecked());
+        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QCOMPARE(rig::text_at(win.read_table(), 0, 2), QString("dbC"));
+        QVERIFY(win.get<QRadioButton>("radioButton_2")->isChecked());
+        QVERIFY(win.get<QRadioButton>("radioButton_2")->isEnabled());
+        QCOMPARE(win.get<QCustomPlot>("read_plot")->graph(0)->dataCount(), 6);
+        QCOMPARE(win.label("MAX_T_label"), QString("70.20"));
+        QCOMPARE(win.label("MIN_T_label"), QString("65.50"));
+        QCOMPARE(win.label("AVG_T_label"), QString("67.80"));
+        QVERIFY(win.inst->received(4).empty());
+        QVERIFY(boxes.texts().isEmpty());
+    }
+
+    // Clicking the weighting on view keeps the statistics of its rows, as
+    // the graph keeps its points.
+    void clicking_the_weighting_on_view_keeps_its_statistics()
+    {
+        Window win([](int n) {
+            const quint16 levels[] = {5500, 6010, 5800};
+            return hidsim::Words{0x5000, 0x5F5E, levels[n % 3], 0, 2512};
+        });
+        for (int i = 0; i < 3; ++i)
+            win.poll_once();
+        QCOMPARE(win.label("MIN_T_label"), QString("55.00dBA"));
+        win.get<QRadioButton>("radioButton")->click();
+        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 3);
+        QCOMPARE(win.label("MAX_T_label"), QString("60.10dBA"));
+        QCOMPARE(win.label("MIN_T_label"), QString("55.00dBA"));
+        QCOMPARE(win.label("AVG_T_label"), QString("57.70dBA"));
+        QCOMPARE(int(win.inst->received(4).size()), 1);
+        win.poll_once();   // 55.00 again
+        QCOMPARE(win.label("MAX_T_label"), QString("60.10dBA"));
+        QCOMPARE(win.label("AVG_T_label"), QString("57.03dBA"));
     }
 
     // The instrument replugged faster than a hot-plug pass, or reads that

@@ -9,3 +9,11 @@ add_test(NAME window_exports_in_viewer_1280x800
 set_tests_properties(window_exports_in_viewer_1280x800 PROPERTIES
     ENVIRONMENT "SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 300)
+# The records again in zones east and west of UTC: a record's time 0 is
+# written as each zone's clock read it, and another zone's may not read here.
+foreach(zone Asia/Shanghai America/New_York)
+  string(REPLACE "/" "_" name ${zone})
+  add_test(NAME viewer_records_${name} COMMAND tst_viewer_records)
+  set_tests_properties(viewer_records_${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${zone}" TIMEOUT 120)
+endforeach()

@@ -716,6 +716,30 @@ private slots:
         QCOMPARE(table_rows(v), 4);
     }
 
+    // A file of several weightings: a radio each, the first row's checked;
+    // the table keeps every row, the graph and statistics one weighting. A
+    // file of one keeps the empty group.
+    void kq285_weightings()
+    {
+        import_data one(nullptr, text_book("KQ285 datasheet", {{"Date", "Decibels", "weight"},
+                                                               {T0, "55.0", "dbC"},
+                                                               {T1, "60.1", "dbC"}}));
+        QCOMPARE(radios(one), QStringList{});
+        QCOMPARE(boxes(one, 1), (QStringList{"60.10", "55.00", "57.55"}));
+
+        import_data v(nullptr, text_book("KQ291 datasheet", {{"Date", "Decibels", "weight"},
+                                                             {T0, "55.0", "dbC"},
+                                                             {T1, "60.1", "dbA"},
+                                                             {T2, "57.5", "dbC"}}));
+        QCOMPARE(radios(v), (QStringList{"dbC*", "dbA"}));
+        QCOMPARE(boxes(v, 1), (QStringList{"57.50", "55.00", "56.25"}));
+        radio(v, "dbA")->click();
+        QCOMPARE(table_rows(v), 3);
+        QCOMPARE(boxes(v, 1), (QStringList{"60.10", "60.10", "60.10"}));
+        QCOMPARE(plot(v)->graph(0)->dataCount(), 1);
+        QCOMPARE(viewer_check::check_every_radio(v), QString());
+    }
+
     // Axis fitting of the finishers.
     void axes_data()
     {
@@ -1284,6 +1308,9 @@ wb.save(sys.argv[2])
         // And no text elided or wrapped: every cell and box whole.
         const QStringList cut = textcheck::check_contents(&v);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+        // Rows of one line each, so that as many as the table has room for show.
+        const int line = QFontMetrics(view->font()).lineSpacing();
+        QVERIFY2(view->rowHeight(0) < 2 * line, qPrintable(QString("%1 px a row for a line of %2").arg(view->rowHeight(0)).arg(line)));
     }
 
     // Opening shows the busy cursor while the workbook is read.
