@@ -315,8 +315,9 @@ void import_data::KQ257_load_table()
         return true;
     });
     finish_load(2);
-    show_statistics(0, 1, unit);
-    show_statistics(1, 1, QStringLiteral("%RH"));
+    // To the hundredth, as the window's boxes and the rows show them.
+    show_statistics(0, 2, unit);
+    show_statistics(1, 2, QStringLiteral("%RH"));
     KQ257_set_plot();
 }
 

@@ -695,9 +695,6 @@ class tst_generated_windows : public QObject
                                    .arg(number_of(v.findChild<QLineEdit *>("lineEdit_41")->text()),
                                         number_of(v.findChild<QLineEdit *>("lineEdit_33")->text()),
                                         number_of(v.findChild<QLineEdit *>("lineEdit_39")->text()));
-        // A viewer fault not mended here: its ℉ statistics to a tenth.
-        if (window != viewer && QLatin1String(QTest::currentDataTag()) == QLatin1String("KQ257 seed 2"))
-            QEXPECT_FAIL("", "viewer not mended here", Continue);
         QVERIFY2(window == viewer, qPrintable(QString("viewer on %1 shows %2, the window %3").arg(choice, viewer, window)));
     }
 

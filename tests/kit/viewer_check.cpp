@@ -62,7 +62,7 @@ QVector<Channel> channels(const QString &model, int columns)
     if (model == "KQ186")
         return {{1, 2, {}, false, -1, true}};
     if (model == "KQ257")
-        return {{1, 2, {}, false, 1, true}, {3, -2, "%RH", false, 1, true}};
+        return {{1, 2, {}, false, 2, true}, {3, -2, "%RH", false, 2, true}};
     if (model == "KQ240") {
         QVector<Channel> out;
         for (int c = 1; c < columns - 1 && c <= 4; ++c)

@@ -384,7 +384,7 @@ private slots:
                                   {{T0, "23.5℃", "45.0%RH"}, {T1, "NULL", "47.0%RH"}});
         QTest::newRow("KQ257") << book([&](workbook::Writer &w) { frame::write_unit_pairs_layout(w, kq257.get(), "WRX-4"); })
                                << "KQ257" << QStringList{T0, "23.50", "℃", "45.00", "%RH"}
-                               << QStringList{"23.5℃", "23.5℃", "23.5℃"} << QStringList{"47.0%RH", "45.0%RH", "46.0%RH"};
+                               << QStringList{"23.50℃", "23.50℃", "23.50℃"} << QStringList{"47.00%RH", "45.00%RH", "46.00%RH"};
         auto kq285 = window_table({"Date", "Decibels", "Frequency weighting"},
                                   {{T0, "49.5", kq285::table_unit(0)}, {T1, "60.5", kq285::table_unit(0)}});
         QTest::newRow("KQ285") << book([&](workbook::Writer &w) { frame::write_text_layout(w, kq285.get(), "KQ285", true); })
@@ -483,7 +483,7 @@ private slots:
             w.write_string(3, 5, "%RH");
         });
         QTest::newRow("KQ257 ℉") << kq257 << "℉" << QStringList{T0, "74.30", "℉", "45.00", "%RH"}
-                                 << QStringList{"74.3℉", "74.3℉", "74.3℉"};
+                                 << QStringList{"74.30℉", "74.30℉", "74.30℉"};
     }
     void conversion()
     {
@@ -965,7 +965,7 @@ wb.save(sys.argv[2])
                "ws.append(['Date', 'Temperature', '', 'Humidity'])\n"
                "for i in range(5):\n"
                "    ws.append(['12:00:%02d 2024-01-01' % i, 20 + i, '℃', 60 - 5 * i, '%RH'])\n"
-            << "" << humid << QStringList{"24.0℃", "20.0℃", "22.0℃"} << "" << 5 << t0
+            << "" << humid << QStringList{"24.00℃", "20.00℃", "22.00℃"} << "" << 5 << t0
             << double(local_seconds(at(4)));
     }
     void other_program_files()
