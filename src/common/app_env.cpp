@@ -10,6 +10,7 @@ namespace {
 QMutex g_mutex;
 QString g_program_dir;
 QDateTime g_fixed_now;
+std::function<QDateTime()> g_clock;
 std::function<void(const QString &)> g_sound_hook;
 }
 
@@ -34,7 +35,15 @@ QDateTime now()
     QMutexLocker lock(&g_mutex);
     if (g_fixed_now.isValid())
         return g_fixed_now;
+    if (g_clock)
+        return g_clock();
     return QDateTime::currentDateTime();
+}
+
+void set_clock(std::function<QDateTime()> clock)
+{
+    QMutexLocker lock(&g_mutex);
+    g_clock = std::move(clock);
 }
 
 void set_fixed_now(const QDateTime &t)

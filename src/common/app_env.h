@@ -16,6 +16,9 @@ void set_program_dir(const QString &dir);   // empty: back to the default
 // Current local date and time, or the fixed time set by set_fixed_now.
 QDateTime now();
 void set_fixed_now(const QDateTime &t);      // invalid: back to the real clock
+// A clock of the test's own (one that runs faster), read at every now()
+// while no fixed time is set; null: the real clock.
+void set_clock(std::function<QDateTime()> clock);
 
 // Plays a sound from the resources beside any still playing out; an alarm
 // while the same sound is still sounding shares it. Without a device that

@@ -106,6 +106,9 @@ ModelFrame::ModelFrame(QMainWindow *window, const Config &config, const Hooks &h
     // and the tests know stays the one that sends the command.
     m_poll_timer = new QTimer(this);
     m_poll_timer->setInterval(1000);
+    // Whole seconds apart, not up to 5 % early: a KQ291 reading takes its
+    // poll's second, and two polls must not share one.
+    m_poll_timer->setTimerType(Qt::PreciseTimer);
     connect(m_poll_timer, SIGNAL(timeout()), window, SLOT(get_rt_data_cmd_slot()));
 }
 
@@ -451,6 +454,14 @@ void ModelFrame::no_data_received()
 {
     close_wait_box();
     QMessageBox::about(nullptr, QString(), tr_window("not receive date!"));
+}
+
+void ModelFrame::upload_cut_short()
+{
+    close_wait_box();
+    const int records = read_table_data ? read_table_data->rowCount() : 0;
+    QMessageBox::warning(m_window, tr_window("Upload cut short"),
+                         tr_window("The upload was cut short: %1 record(s) came, and they are kept.").arg(records));
 }
 
 void ModelFrame::clear_all_data()

@@ -150,6 +150,9 @@ public:
     void time_span_changed();
     void close_wait_box();              // the running upload's box, if any
     void no_data_received();            // closes the box, "not receive date!"
+    // The upload ended because the instrument went: the records that came
+    // are kept, and the operator is told how many.
+    void upload_cut_short();
     bool upload_waiting() const;
 
     // Time span: the left end of the bottom axis for the newest key.

@@ -315,7 +315,7 @@ void import_data::KQ257_load_table()
         return true;
     });
     finish_load(2);
-    // The window's boxes show hundredths, as its rows do.
+    // To the hundredth, as the window's boxes and the rows show them.
     show_statistics(0, 2, unit);
     show_statistics(1, 2, QStringLiteral("%RH"));
     KQ257_set_plot();

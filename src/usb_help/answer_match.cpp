@@ -2,7 +2,13 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 namespace answer_match {
+
+namespace {
+std::atomic<double> time_scale{1.0};
+}
 
 int drain(hid_device *dev)
 {
@@ -14,46 +20,68 @@ int drain(hid_device *dev)
     while (dropped < 256 && hid_read_timeout(dev, buf, sizeof buf, 0) > 0)
         ++dropped;
     if (dropped)
-        qDebug() << "hid: dropped" << dropped << "report(s) left queued";
+        qDebug() << "hid: dropped" << dropped << "report(s) queued while nothing was asked";
     return dropped;
 }
 
+int scaled(int ms)
+{
+    return int(std::lround(ms * time_scale.load()));
 }
 
-void PollsWaiting::sent()
+void set_time_scale(double scale)
 {
-    int n = m_waiting.load();
-    while (!m_waiting.compare_exchange_weak(n, n < max_waiting ? n + 1 : n)) {
-    }
+    time_scale = scale > 0 ? scale : 1.0;
 }
 
-bool PollsWaiting::take()
-{
-    int n = m_waiting.load();
-    while (n > 0 && !m_waiting.compare_exchange_weak(n, n - 1)) {
-    }
-    return n > 0;
 }
 
-void AnswerReports::begin()
+bool PollsWaiting::ask()
 {
-    m_first.clear();
-    m_last_padded = false;
-    m_repeating = false;
+    if (!m_in_flight)
+        return true;
+    // Not sent is not lost: no reading was asked for.
+    if (m_hold)
+        m_held = true;
+    return false;
 }
 
-bool AnswerReports::take(const uint8_t *report, int size)
+void PollsWaiting::sent(quint32 second)
 {
-    if (m_repeating)
+    m_in_flight = true;
+    m_second = second;
+    m_clock.start();
+}
+
+bool PollsWaiting::take(quint32 *second)
+{
+    if (!m_in_flight)
         return false;
-    const QByteArray r(reinterpret_cast<const char *>(report), size);
-    if (m_first.isEmpty()) {
-        m_first = r;
-    } else if (m_last_padded && r == m_first) {
-        qDebug() << "hid: an answer sent again is dropped";
-        m_repeating = true;
-        return false;
-    }
-    m_last_padded = size > 0 && report[size - 1] == 0;
+    m_in_flight = false;
+    if (second)
+        *second = m_second;
     return true;
+}
+
+bool PollsWaiting::give_up_if_late()
+{
+    if (!m_in_flight || !m_clock.hasExpired(answer_match::scaled(give_up_ms)))
+        return false;
+    qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms is given up";
+    m_in_flight = false;
+    return true;
+}
+
+bool PollsWaiting::release_held()
+{
+    if (m_in_flight || !m_held)
+        return false;
+    m_held = false;
+    return true;
+}
+
+void PollsWaiting::forget()
+{
+    m_in_flight = false;
+    m_held = false;
 }

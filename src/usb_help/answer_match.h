@@ -3,10 +3,11 @@
 
 // What both HID links need to take an answer only for the request it
 // answers: an instrument may answer late, send an answer twice, or leave a
-// report queued across a reopen, and none of those may pass for the
-// answer to a later request.
+// report queued from before a request, and none of those may pass for the
+// answer to a later request, nor may a late answer be thrown away.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <hidapi.h>
 
@@ -16,51 +17,61 @@
 namespace answer_match {
 
 // Reads and drops the reports already queued on dev, without waiting: they
-// answer no request sent from now on. Only while no other thread reads dev.
-// Returns how many were dropped.
+// answer no request sent from now on. Only while no other thread reads dev
+// and nothing is owed an answer. Returns how many were dropped.
 int drain(hid_device *dev);
+
+// The links' waits, in milliseconds of the program: tests run them shorter.
+int scaled(int ms);
+// 1 in the program; a test may run the links' clocks faster (0.1: ten times).
+void set_time_scale(double scale);
 
 }
 
-// Real-time requests written and not yet answered. Polls may overlap when
-// the instrument answers later than the poll interval; each answer takes
-// one, and an answer with none waiting (a repeat, or one to a request
-// that another kind of request replaced) is no reading.
+// Real-time requests. Answers carry no sequence, so only one poll is in
+// flight at a time: its answer is the one real-time answer that comes
+// next, and any more before the next poll (an answer sent twice) answer
+// nothing. A poll asked for meanwhile is held and goes out once the one in
+// flight is answered or given up, or, where readings take their poll's
+// second, is not sent at all (the next one comes a second later). Not
+// thread-safe: the link calls it under its own lock.
 class PollsWaiting
 {
 public:
-    // A poll went out.
-    void sent();
-    // Any other request went out, or the handle changed: the polls before
-    // it are no longer waited for.
-    void forget() { m_waiting = 0; }
-    // A real-time answer came: true when a poll was waiting for it.
-    bool take();
-    bool any() const { return m_waiting > 0; }
+    // How long a poll waits for its answer before it is given up.
+    static constexpr int give_up_ms = 5000;
+
+    explicit PollsWaiting(bool hold) : m_hold(hold) {}
+
+    // A poll is asked for: true when it is to be written now (then call
+    // sent(), and unsent() if the write failed); false when it is held or
+    // not sent.
+    bool ask();
+    // The poll goes out at `second` (counted before the write: a prompt
+    // answer may be read before it returns).
+    void sent(quint32 second);
+    void unsent() { m_in_flight = false; }
+    // A real-time answer came: true when a poll was in flight for it; the
+    // second it went out in is put in *second.
+    bool take(quint32 *second = nullptr);
+    // After a read that worked and brought nothing (silence): the poll in
+    // flight has waited longer than give_up_ms and is dropped. Failing
+    // reads don't count: an answer may wait behind them.
+    bool give_up_if_late();
+    // True once when a held poll may go out now (after take or give up).
+    bool release_held();
+    // Drops the held poll (a request of another kind came).
+    void drop_held() { m_held = false; }
+    // The instrument was reset (unplugged): nothing before is owed.
+    void forget();
+    bool in_flight() const { return m_in_flight; }
 
 private:
-    // A few overlapping polls at most; more are an instrument that stopped
-    // answering them, whose later answers are not owed to every one.
-    static constexpr int max_waiting = 3;
-    std::atomic<int> m_waiting{0};
-};
-
-// The reports of one answer that spans several, collected for the request
-// now waiting. An instrument that sends the whole answer again starts with
-// its first report again right after the padded last one; that repeat is
-// dropped up to the next request.
-class AnswerReports
-{
-public:
-    // A new request went out.
-    void begin();
-    // A report of the answer: false when it belongs to a repeat.
-    bool take(const uint8_t *report, int size);
-
-private:
-    QByteArray m_first;
-    bool m_last_padded = false;
-    bool m_repeating = false;
+    const bool m_hold;
+    bool m_in_flight = false;
+    bool m_held = false;
+    quint32 m_second = 0;
+    QElapsedTimer m_clock;   // since the poll in flight went out
 };
 
 #endif

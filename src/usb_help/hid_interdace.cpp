@@ -78,7 +78,10 @@ void HID_INTERDACE::hid_connect(QString path)
         return;
     }
     answer_match::drain(opened);
-    polls.forget();
+    {
+        std::lock_guard<std::mutex> lock(data_mutex);
+        polls.forget();
+    }
     {
         std::lock_guard<std::mutex> lock(dev_mutex);
         retire_device();
@@ -213,33 +216,72 @@ bool HID_INTERDACE::write_frame(const QByteArray &frame, bool drain_first)
 
 void HID_INTERDACE::HID_interface_cmd(int cmd)
 {
+    const bool poll = cmd == 1;
+    if (poll) {
+        bool drain_first;
+        {
+            std::lock_guard<std::mutex> lock(data_mutex);
+            // Held while another is in flight: its answer would be
+            // indistinguishable from this one's.
+            if (!polls.ask())
+                return;
+            polls.sent(0);
+            drain_first = last_cmd != 2;
+            last_cmd = 1;
+            save_queue.clear();
+            command_clock.start();
+        }
+        write_poll(drain_first);
+        return;
+    }
     // An upload nothing will answer ends here; the reader must never see it
     // begun, or it would end it a second time.
     const bool unanswered_upload = cmd == 2 && !connected;
+    bool drain_first;
     {
         std::lock_guard<std::mutex> lock(data_mutex);
         last_cmd = unanswered_upload ? 0 : uint8_t(cmd);
         save_queue.clear();
         command_clock.start();
-        upload_reports.begin();
+        // A poll asked for before another request is not sent after it;
+        // the one in flight still takes its answer, which says what it is.
+        polls.drop_held();
+        drain_first = !polls.in_flight();
     }
-    // Polls overlap when answers come late; a request of another kind is
-    // the one now waiting, and no earlier answer is taken for it.
-    const bool poll = cmd == 1;
-    if (!poll)
-        polls.forget();
     if (unanswered_upload) {
         // Reported after the caller has opened its waiting box.
         qDebug() << "upload requested while not connected";
         QMetaObject::invokeMethod(this, [this] { emit not_get_any_data(); }, Qt::QueuedConnection);
         return;
     }
-    // Counted before the write: a prompt answer may be read before it returns.
-    const bool drain_first = !(poll && polls.any());
-    if (poll)
-        polls.sent();
-    if (!write_frame(command_frame(cmd), drain_first) && poll)
-        polls.take();
+    write_frame(command_frame(cmd), drain_first);
+}
+
+void HID_INTERDACE::write_poll(bool drain_first)
+{
+    if (!write_frame(command_frame(1), drain_first)) {
+        std::lock_guard<std::mutex> lock(data_mutex);
+        polls.unsent();
+    }
+}
+
+void HID_INTERDACE::send_held_poll()
+{
+    bool drain_first;
+    {
+        std::lock_guard<std::mutex> lock(data_mutex);
+        if (!polls.release_held())
+            return;
+        polls.sent(0);
+        // Nothing is owed now: an answer's copy still queued goes.
+        drain_first = last_cmd != 2;
+        if (last_cmd != 2) {
+            last_cmd = 1;
+            save_queue.clear();
+            command_clock.start();
+        }
+    }
+    write_poll(drain_first);
 }
 
 void HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
@@ -277,8 +319,9 @@ void HID_INTERDACE::end_upload(bool after_silence)
         std::lock_guard<std::mutex> lock(data_mutex);
         // Silent for the whole time-out since the command and the last
         // report, however many reads that took.
+        const int silence = answer_match::scaled(read_timeout_ms);
         if (last_cmd == 2 && after_silence
-            && (!command_clock.hasExpired(read_timeout_ms) || !report_clock.hasExpired(read_timeout_ms)))
+            && (!command_clock.hasExpired(silence) || !report_clock.hasExpired(silence)))
             return;
         if (last_cmd == 2) {
             ended = true;
@@ -288,10 +331,16 @@ void HID_INTERDACE::end_upload(bool after_silence)
     }
     if (!ended)
         return;
-    if (words.isEmpty())
+    if (words.isEmpty()) {
         emit not_get_any_data();
-    else
-        emit HID_get_save_data(words);
+        return;
+    }
+    emit HID_get_save_data(words);
+    if (!after_silence) {
+        // What came is kept, and the operator hears that more may be missing.
+        qDebug() << "upload cut short after" << words.size() << "words";
+        emit upload_cut_short();
+    }
 }
 
 void HID_INTERDACE::hid_receive()
@@ -317,36 +366,51 @@ void HID_INTERDACE::hid_receive()
     if (n > 0) {
         const int size = n > 64 ? 64 : n;
         {
-            // An upload sent again is not more records.
             std::lock_guard<std::mutex> lock(data_mutex);
             report_clock.restart();
-            if (last_cmd == 2 && !upload_reports.take(report_buf, size))
-                return;
         }
         set_hold(0);
         // Only the bytes read: a short report must not re-parse old ones.
         data_receive(reinterpret_cast<const char *>(report_buf), uint8_t(size));
         const QQueue<quint16> rt = get_rt_words();
-        // A reading only for a poll still waiting: not a repeat, and not
-        // the late answer to a poll an upload or a reopen came after.
+        // A reading only for the poll in flight: an answer sent again has
+        // none left, and a real-time frame says what it is, so one that
+        // comes during an upload is still the late answer to its poll.
         if (!rt.isEmpty()) {
-            if (polls.take())
+            bool taken;
+            {
+                std::lock_guard<std::mutex> lock(data_mutex);
+                taken = polls.take();
+            }
+            if (taken)
                 emit HID_get_rt_data(rt);
             else
-                qDebug() << "hid: a real-time answer no poll waits for is dropped";
+                qDebug() << "hid: a real-time answer no poll waits for is dropped:" << rt;
+            send_held_poll();
         }
+        // Every stored frame of an upload is a record: equal ones are
+        // equal records, never a repeat.
         const QVector<quint16> saved = get_save_words();
         if (!saved.isEmpty()) {
             std::lock_guard<std::mutex> lock(data_mutex);
             if (last_cmd == 2)
                 for (quint16 w : saved)
                     save_queue.enqueue(w);
+            else
+                qDebug() << "hid: stored words no upload waits for are dropped:" << saved.size();
         }
         return;
     }
 
     // Silence, a failed read or no device: an upload in progress is over.
     end_upload(n == 0);
+    bool gave_up = false;
+    if (n == 0) {
+        std::lock_guard<std::mutex> lock(data_mutex);
+        gave_up = polls.give_up_if_late();
+    }
+    if (gave_up)
+        send_held_poll();
 
     if (n < 0 || !dev) {
         // One failed read is no loss; a run of them is a dead handle. A
@@ -381,15 +445,27 @@ void HID_INTERDACE::hot_pulg_check_slot()
     if (!plug_paths.contains(device_path)) {
         connected = false;
         retire_device();
+        {
+            // Unplugged: the instrument owes nothing asked before.
+            std::lock_guard<std::mutex> data_lock(data_mutex);
+            polls.forget();
+        }
         health.gone();
         states->gone();
         states->post(1);
     } else if (!connected && health.may_reopen()) {
         hid_device *opened = hid_open_path(device_path.toLatin1().constData());
         if (opened) {
-            // What the instrument queued before answers nothing waited for now.
-            answer_match::drain(opened);
-            polls.forget();
+            // Reopened after reads failed while the path stayed: what the
+            // instrument queued meanwhile answers what it was asked, and is
+            // taken as such. Only when nothing is owed is it stale.
+            bool owed;
+            {
+                std::lock_guard<std::mutex> data_lock(data_mutex);
+                owed = polls.in_flight() || last_cmd == 2;
+            }
+            if (!owed)
+                answer_match::drain(opened);
             retire_device();
             device = opened;
             handle = opened;

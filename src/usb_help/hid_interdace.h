@@ -69,6 +69,9 @@ signals:
     void HID_receive_data_over();
     void not_get_any_data();
     void get_save_data_index(QVector<QString> save_data);
+    // After HID_get_save_data: the upload ended because the instrument
+    // went (a failed read or an unplug), not because it fell silent.
+    void upload_cut_short();
 
 protected:
     void run() override;
@@ -85,6 +88,9 @@ private:
     void confirm_device(hid_device *dev);
     // drain_first: reports already queued answer nothing sent from now on.
     bool write_frame(const QByteArray &frame, bool drain_first);
+    // Writes the poll held while another was in flight, once it may go.
+    void send_held_poll();
+    void write_poll(bool drain_first);
     // Ends an upload in progress with its signal; after_silence: only once
     // the command is a read time-out old.
     void end_upload(bool after_silence);
@@ -112,9 +118,7 @@ private:
     QQueue<quint16> save_queue;
     QElapsedTimer command_clock;   // since the last one-argument command
     QElapsedTimer report_clock;    // since the last report read
-    AnswerReports upload_reports;
-
-    PollsWaiting polls;
+    PollsWaiting polls{true};   // a poll asked for meanwhile is held
 
     uint8_t report_buf[64] = {};
     HandleHealth health;

@@ -163,7 +163,7 @@ void KQ291_HID_INTERDACE::run()
             {
                 std::lock_guard<std::mutex> lock(state_mutex);
                 if (!connected && (last_cmd == 2 || last_cmd == 3 || last_cmd == 5))
-                    out = settle_locked(true, true);
+                    out = settle_locked(true, true, true);
             }
             deliver(out);
             stop_flag.wait_work(seen);
@@ -190,6 +190,8 @@ void KQ291_HID_INTERDACE::hot_pulg_check_slot()
     if (!plug_paths.contains(device_path)) {
         connected = false;
         set_handle(nullptr);
+        // Unplugged: the instrument owes nothing asked before.
+        forget_polls_locked();
         health.gone();
         states->gone();
         states->post(1);
@@ -200,9 +202,11 @@ void KQ291_HID_INTERDACE::hot_pulg_check_slot()
     hid_device *dev = hid_open_path(device_path.toLatin1().constData());
     if (!dev)
         return;
-    // What the instrument queued before answers nothing waited for now.
-    answer_match::drain(dev);
-    forget_polls_locked();
+    // Reopened after reads failed while the path stayed: what the
+    // instrument queued meanwhile answers what it was asked, and is taken
+    // as such. Only when nothing is owed is it stale.
+    if (!polls.in_flight() && last_cmd != 2 && last_cmd != 3 && last_cmd != 5)
+        answer_match::drain(dev);
     // A handle dropped as dead is retried quietly: the spell was logged.
     const bool retry = states->awaiting();
     set_handle(dev);
@@ -238,20 +242,33 @@ bool KQ291_HID_INTERDACE::write_locked(const QByteArray &bytes)
 void KQ291_HID_INTERDACE::forget_polls_locked()
 {
     polls.forget();
+    upload_held = false;
     if (last_cmd == 1)
         last_cmd = 0;
 }
 
 bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
 {
-    // Polls overlap when answers come late; a request of another kind is
-    // the one now waiting, and no earlier answer is taken for it.
+    // Answers carry no sign of the request they answer, so one request
+    // that is answered is out at a time: a poll asked for while another is
+    // in flight, or the upload's count request, waits for its answer.
     const bool poll = cmd == 1;
+    const quint32 second = quint32(app_env::now().toSecsSinceEpoch());
+    if (poll) {
+        if (upload_held || !polls.ask())
+            return false;
+    } else if (cmd == 2 && polls.in_flight() && connected) {
+        qDebug() << "record count request waits for the poll in flight";
+        polls.drop_held();
+        upload_held = true;
+        return true;
+    }
     if (!poll)
-        polls.forget();
-    const bool drain_first = !(poll && polls.any());
-    last_cmd = uint8_t(cmd);
-    answer_reports.begin();
+        polls.drop_held();
+    // Only with nothing owed are queued reports stale. While the reader
+    // waits in a read, whatever comes reaches it at once: only a reader
+    // busy elsewhere (this one, writing a follow-up) leaves reports queued.
+    const bool drain_first = !polls.in_flight() && last_cmd != 3 && last_cmd != 5;
     QByteArray bytes;
     switch (cmd) {
     case 1: bytes.append(char(CMD_REALTIME)); break;
@@ -269,17 +286,58 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
         break;
     }
     default:
+        // Nothing written; a poll in flight still takes its answer.
+        if (!polls.in_flight())
+            last_cmd = uint8_t(cmd);
         return false;
     }
-    // While the reader waits in a read, whatever comes reaches it at once:
-    // only a reader busy elsewhere (this one, writing a follow-up) leaves
-    // reports queued.
+    // A command no answer comes for leaves the poll in flight its answer.
+    if (poll || cmd == 2 || cmd == 3 || !polls.in_flight())
+        last_cmd = uint8_t(cmd);
+    if (cmd == 2 || cmd == 3)
+        answer_whole = false;
     if (drain_first && !reading && connected)
         answer_match::drain(device.load());
+    if (poll)
+        polls.sent(second);   // before the write: a prompt answer may be read first
     const bool written = write_locked(bytes);
-    if (written && poll)
-        polls.sent();
+    if (!written && poll)
+        polls.unsent();
     return written;
+}
+
+void KQ291_HID_INTERDACE::send_held_locked()
+{
+    if (upload_held) {
+        upload_held = false;
+        count_requests = 1;
+        if (!send_command_locked(2)) {
+            last_cmd = 0;
+            qDebug() << "record count request not written";
+            QMetaObject::invokeMethod(this, [this] { emit not_get_any_data(); }, Qt::QueuedConnection);
+        }
+    }
+}
+
+bool KQ291_HID_INTERDACE::take_answer_report_locked()
+{
+    if (answer_whole) {
+        qDebug() << "hid: a report after the whole answer is dropped:"
+                 << QByteArray(reinterpret_cast<const char *>(report_buf), 8).toHex(' ');
+        return false;
+    }
+    if (last_cmd == 3) {
+        // A date is never zero: a report padded with zeros ends the index.
+        answer_whole = report_buf[REPORT_SIZE - 1] == 0;
+        return true;
+    }
+    const int room = range_bytes - raw_reports.size();
+    if (room <= 0) {
+        answer_whole = true;
+        return take_answer_report_locked();
+    }
+    answer_whole = room <= REPORT_SIZE;
+    return true;
 }
 
 void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd)
@@ -316,7 +374,10 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
         date_index.clear();
         raw_reports.clear();
         polls.forget();
-        answer_reports.begin();
+        upload_held = false;
+        answer_whole = false;
+        // Every block asked for is at most this long; more is the answer again.
+        range_bytes = data2 >= data && data >= 1 ? int(qMin<qint64>(qint64(data2 - data + 1) * BLOCK_SIZE, 1 << 30)) : 0;
         QByteArray bytes(1, char(CMD_RANGE));
         append_be32(bytes, quint32(data));
         append_be32(bytes, quint32(data2));
@@ -369,19 +430,24 @@ void KQ291_HID_INTERDACE::hid_receive()
         if (n > 0) {
             last_activity.restart();
             switch (last_cmd) {
-            case 1:
-                // A reading only for a poll still waiting: not a repeat.
-                if (!polls.take()) {
-                    qDebug() << "hid: a real-time answer no poll waits for is dropped";
+            case 1: {
+                // The answer of the poll in flight; a second one before the
+                // next poll is the answer sent again.
+                quint32 asked = 0;
+                if (!polls.take(&asked)) {
+                    qDebug() << "hid: a real-time answer no poll waits for is dropped:"
+                             << QByteArray(reinterpret_cast<const char *>(report_buf), 2).toHex(' ');
                     last_cmd = 0;
                     break;
                 }
                 out.word = quint16(report_buf[0] << 8 | report_buf[1]);
-                out.read_at = quint32(app_env::now().toSecsSinceEpoch());
-                if (!polls.any())
-                    last_cmd = 0;
+                // The second it was asked in: polls go out a second apart.
+                out.read_at = asked;
+                last_cmd = 0;
                 out.kind = Outcome::REALTIME;
+                send_held_locked();
                 break;
+            }
             case 2:
                 if (report_buf[0] == COUNT_ANSWER) {
                     out.count = int(quint32(report_buf[1]) << 24 | quint32(report_buf[2]) << 16
@@ -408,19 +474,27 @@ void KQ291_HID_INTERDACE::hid_receive()
                 }
                 Q_FALLTHROUGH();
             case 5:
-                if (answer_reports.take(report_buf, n))
+                if (take_answer_report_locked())
                     raw_reports.append(reinterpret_cast<const char *>(report_buf), n);
                 break;
             default:
+                qDebug() << "hid: a report no request waits for is dropped:"
+                         << QByteArray(reinterpret_cast<const char *>(report_buf), 8).toHex(' ');
                 break;
             }
-        } else if (n < 0 || last_activity.elapsed() >= READ_TIMEOUT_MS) {
-            // Silence is counted from the last command or report: a read
-            // that began before a command was written does not end it. A
-            // count may still come after a silence while the instrument
-            // stays connected; only a long one gives it up.
-            out = settle_locked(last_activity.elapsed() >= COUNT_WAIT_MS,
-                                n < 0 || last_activity.elapsed() >= ANSWER_WAIT_MS);
+        } else {
+            if (n == 0 && last_cmd == 1 && polls.give_up_if_late()) {
+                last_cmd = 0;
+                send_held_locked();
+            }
+            if (n < 0 || last_activity.elapsed() >= answer_match::scaled(READ_TIMEOUT_MS)) {
+                // Silence is counted from the last command or report: a read
+                // that began before a command was written does not end it. A
+                // count may still come after a silence while the instrument
+                // stays connected; only a long one gives it up.
+                out = settle_locked(last_activity.elapsed() >= answer_match::scaled(COUNT_WAIT_MS),
+                                    n < 0 || last_activity.elapsed() >= answer_match::scaled(ANSWER_WAIT_MS), n < 0);
+            }
         }
     }
     deliver(out);
@@ -428,7 +502,7 @@ void KQ291_HID_INTERDACE::hid_receive()
         msleep(20);   // a failing device: let the hot-plug check catch up
 }
 
-KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_count, bool give_up_answer)
+KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_count, bool give_up_answer, bool gone)
 {
     Outcome out;
     if (last_cmd == 2 && give_up_count) {
@@ -441,6 +515,7 @@ KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_cou
     } else if (last_cmd == 3 || last_cmd == 5) {
         out.finished_cmd = last_cmd;
         out.raw = raw_reports;
+        out.cut_short = gone && last_cmd == 5 && !raw_reports.isEmpty() && !answer_whole;
         last_cmd = 0;
         out.kind = Outcome::FINISH;
     }
@@ -463,7 +538,13 @@ void KQ291_HID_INTERDACE::deliver(const Outcome &out)
     }
     case Outcome::COUNT: emit HID_get_save_data_cnt(out.count); break;
     case Outcome::GIVE_UP: emit not_get_any_data(); break;
-    case Outcome::FINISH: finish_collection(out.finished_cmd, out.raw); break;
+    case Outcome::FINISH:
+        finish_collection(out.finished_cmd, out.raw);
+        if (out.cut_short) {
+            qDebug() << "record range cut short after" << out.raw.size() << "bytes";
+            emit upload_cut_short();
+        }
+        break;
     case Outcome::NOTHING: break;
     }
 }
@@ -533,29 +614,37 @@ QVector<QString> KQ291_HID_INTERDACE::decode_date_index(const QByteArray &raw)
 
 QMap<uint32_t, float> KQ291_HID_INTERDACE::decode_records(const QByteArray &raw, int clock_offset)
 {
+    // Records of equal times (blocks stamped alike by an instrument whose
+    // clock was not set) are each kept. Equal keys come out newest insert
+    // first, so blocks and samples go in from the last: arrival order.
     QMap<uint32_t, float> records;
     auto at = [&raw](int i) { return uint8_t(raw[i]); };
-    for (int block = 0; block < raw.size(); block += BLOCK_SIZE) {
+    const int blocks = (raw.size() + BLOCK_SIZE - 1) / BLOCK_SIZE;
+    for (int b = blocks - 1; b >= 0; --b) {
+        const int block = b * BLOCK_SIZE;
         const int end = qMin(raw.size(), block + BLOCK_SIZE);
         if (end - block < 10)
             continue;   // too short for a time and one sample
         const QDate date(2000 + from_bcd(at(block + 2)), from_bcd(at(block + 3)), from_bcd(at(block + 4)));
         const QTime time(from_bcd(at(block + 5)), from_bcd(at(block + 6)), from_bcd(at(block + 7)));
         const QDateTime start(date, time, Qt::OffsetFromUTC, clock_offset);
-        if (!start.isValid()) {
-            qDebug() << "record block at" << block << "has no valid time:"
-                     << raw.mid(block + 2, 6).toHex(' ');
-            continue;
+        // A block without a valid time (a clock never set) keeps its
+        // samples at time 0: no time is made up for them.
+        const bool timed = start.isValid();
+        if (!timed)
+            qDebug() << "record block at" << block << "has no valid time:" << raw.mid(block + 2, 6).toHex(' ');
+        const uint32_t t = timed ? uint32_t(start.toSecsSinceEpoch()) : 0;
+        int samples = 0;
+        while (samples < SAMPLES_PER_BLOCK) {
+            const int pos = block + 8 + 2 * samples;
+            if (pos + 1 >= end || (at(pos) | at(pos + 1) << 8) == 0)
+                break;
+            ++samples;
         }
-        const uint32_t t = uint32_t(start.toSecsSinceEpoch());
-        for (int j = 0; j < SAMPLES_PER_BLOCK; ++j) {
+        for (int j = samples - 1; j >= 0; --j) {
             const int pos = block + 8 + 2 * j;
-            if (pos + 1 >= end)
-                break;
             const quint16 w = quint16(at(pos) | at(pos + 1) << 8);
-            if (w == 0)
-                break;
-            records[t + uint32_t(2 * j)] = float(w) / 10.0f;
+            records.insertMulti(timed ? t + uint32_t(2 * j) : 0, float(w) / 10.0f);
         }
     }
     return records;

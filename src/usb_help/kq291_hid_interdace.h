@@ -50,8 +50,8 @@ public:
     // the instrument stays connected (it ends at once when it goes).
     static constexpr int COUNT_WAIT_MS = 5000;
     // Silence after a date-index or record request that nothing has
-    // answered yet before it is taken as empty.
-    static constexpr int ANSWER_WAIT_MS = 3000;
+    // answered yet before it is taken as empty: as long as a poll waits.
+    static constexpr int ANSWER_WAIT_MS = PollsWaiting::give_up_ms;
 
     KQ291_HID_INTERDACE();
     ~KQ291_HID_INTERDACE() override;
@@ -87,6 +87,9 @@ signals:
     void HID_get_save_data_cnt(int num);
     void get_save_data(QMap<uint32_t, float> data);
     void not_get_any_data();
+    // After get_save_data: the record range ended because the instrument
+    // went (a failed read or an unplug), not because it fell silent.
+    void upload_cut_short();
     // After the clock command while connected: whether the report was written.
     void clock_sync_done(bool written);
 
@@ -102,15 +105,23 @@ private:
         quint32 read_at = 0;   // PC seconds when a real-time answer was read
         int count = 0;
         uint8_t finished_cmd = 0;
+        bool cut_short = false;   // ended by the instrument going, not by silence
         QByteArray raw;
     };
     void hid_receive();
     // `state_mutex` held: the instrument fell silent or went. A date index
     // or record range ends with what came, or when nothing came only when
     // give_up_answer; a count request only when give_up_count.
-    Outcome settle_locked(bool give_up_count, bool give_up_answer);
+    // gone: the instrument went (a failed read or an unplug).
+    Outcome settle_locked(bool give_up_count, bool give_up_answer, bool gone);
     // `state_mutex` held: polls sent before now are not waited for.
     void forget_polls_locked();
+    // `state_mutex` held: the poll in flight is answered or given up; the
+    // request held behind it goes out.
+    void send_held_locked();
+    // `state_mutex` held: a report of a date index or record range; false
+    // when it repeats an answer already whole.
+    bool take_answer_report_locked();
     void deliver(const Outcome &out);
     // Both need `state_mutex` held.
     bool write_locked(const QByteArray &bytes);
@@ -142,8 +153,16 @@ private:
     mutable std::mutex state_mutex;
     int count_requests = 0;
     bool reading = false;             // the reader is inside a read
-    PollsWaiting polls;
-    AnswerReports answer_reports;     // of the date index or record range
+    // Rows take their poll's second: a poll asked for while one is
+    // unanswered is not sent, so no two go out in one second.
+    PollsWaiting polls{false};
+    // An upload asked for while a poll was in flight: the count request
+    // waits for the poll's answer, which it could not be told from.
+    bool upload_held = false;
+    // The date index ended (a report padded with zero bytes) or the bytes
+    // of the record blocks asked for all came: more is the answer again.
+    bool answer_whole = false;
+    int range_bytes = 0;              // of the record range asked for
     QElapsedTimer last_activity;      // last command written or report read
     // Replaced or vanished handles, closed by the reader between reads.
     RetiredHandles retired;

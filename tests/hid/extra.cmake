@@ -23,8 +23,6 @@ set_tests_properties(hid_preload_probe PROPERTIES
     PASS_REGULAR_EXPRESSION "KQ257 answered: 55 AA 01 0B"
     TIMEOUT 60)
 
-# A table of instruments that answer late: each row polls and uploads for real,
-# counting seconds against the PC clock. Rows take the second they were read
-# in, but the polls come from the window's timer, which a stalled event loop
-# sends close together: run alone.
-set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+# Generated instruments polled and uploaded through the real windows, on
+# the links' clocks run ten times faster: 100 ms polls, so run alone.
+set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

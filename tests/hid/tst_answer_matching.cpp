@@ -1,16 +1,25 @@
 // Answers are taken for the request they answer, through the real windows
-// of both HID links: an instrument that answers late, sends every answer
-// twice, or leaves a report queued across a reopen shows the readings,
-// dates and records a prompt one shows, and never two rows in one second.
+// of both HID links, on instruments made up by a seeded generator: answers
+// late by 0 to 3.5 s each, sent twice, a stale report before an answer,
+// stored records that repeat (one time, time 0, one value), one or two
+// frames a report or a stream, a cable pulled during an upload, reads
+// failing for a while. After each run the rows must be exactly what the
+// simulated instrument logged it sent for the requests made, in order,
+// none lost or doubled, or the operator was told what was lost.
+//
+// The links' waits run ten times faster here (and so does the PC clock the
+// windows read). A fixed set of seeds runs by default; SENSAVO_SEEDS=N runs
+// N more, SENSAVO_SEED=S only seed S. A failing run prints its seed.
 
 #include "sound_rig.h"
 
 #include "KQ285_interface/kq285_interface.h"
-#include "common/app_env.h"
 #include "KQ291_interface/kq291_interface.h"
+#include "common/app_env.h"
 #include "general_instrument.h"
 #include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
+#include "usb_help/answer_match.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -20,24 +29,132 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
-#include <functional>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <random>
+#include <thread>
 
 using hidsim::Bytes;
 using Block = hidsim::Kq291Instrument::Block;
 
 namespace {
 
-// The program polls once a second.
-constexpr int poll_interval_ms = 1000;
+// Program milliseconds run this much faster in the links, the simulated
+// instruments' delays and the PC clock.
+constexpr double time_scale = 0.1;
+int real_ms(int program_ms)
+{
+    return int(program_ms * time_scale);
+}
+constexpr int poll_interval_ms = 1000;   // the program polls once a second
+constexpr int max_delay_ms = 3500;
 
-const quint32 RT_TIME = 1700000000u;      // the general meter's clock at its first answer
-const quint32 STORED_TIME = 1690000000u;  // its first stored record
-constexpr int stored_frames = 4;          // two records each
+const quint32 RT_TIME = 1700000000u;   // the general meter's clock at its first answer
+
+QString shown_time(quint32 t)
+{
+    return QDateTime::fromSecsSinceEpoch(t).toLocalTime().toString("hh:mm:ss yyyy-MM-dd");
+}
+
+struct Row
+{
+    QString time, value;
+    bool operator==(const Row &o) const { return time == o.time && value == o.value; }
+};
+
+QString rows_text(const QVector<Row> &rows)
+{
+    QStringList out;
+    for (const Row &r : rows)
+        out << r.time + " " + r.value;
+    return out.join(" | ");
+}
+
+// ---- the instruments' behaviour
+
+enum class Repeat { Distinct, OneTime, TimeZero, OneValue };
+
+struct Behaviour
+{
+    bool kq291 = false;
+    std::vector<int> delays{0};   // program ms, for write n: delays[n % size]
+    bool twice = false;
+    enum { NoStale, StaleQueued, StaleAcrossReopen } stale = NoStale;
+    int polls = 4;
+    int read_fail_ms = 0;         // reads fail this long (real ms) while polling
+    Repeat repeat = Repeat::Distinct;
+    int records = 6;              // general: stored records
+    int records_per_frame = 2;    // general
+    int frames_per_report = 2;    // general: 0 runs the frames on as a stream
+    std::vector<int> block_samples{5, 5, 5};   // KQ291: samples of each block
+    std::vector<int> block_days{5, 6, 6};      // KQ291: the day of each block
+    int choose = 1;               // KQ291: which offered date is uploaded
+    int cut_after_reports = 0;    // the cable goes after this many upload reports (0: never)
+
+    QString describe() const
+    {
+        QStringList d;
+        QStringList ds;
+        for (int v : delays)
+            ds << QString::number(v);
+        d << (kq291 ? "KQ291" : "general") << "delays " + ds.join('/');
+        if (twice)
+            d << "twice";
+        if (stale)
+            d << (stale == StaleQueued ? "stale queued" : "stale across a reopen");
+        if (read_fail_ms)
+            d << QString("reads fail %1 ms").arg(read_fail_ms);
+        d << QString("repeat %1").arg(int(repeat));
+        if (kq291) {
+            QStringList b;
+            for (size_t i = 0; i < block_samples.size(); ++i)
+                b << QString("%1@%2").arg(block_samples[i]).arg(block_days[i]);
+            d << "blocks " + b.join(',') << QString("date %1").arg(choose);
+        } else {
+            d << QString("%1 records, %2 a frame, %3 frames a report")
+                     .arg(records).arg(records_per_frame).arg(frames_per_report);
+        }
+        if (cut_after_reports)
+            d << QString("cut after %1 reports").arg(cut_after_reports);
+        return d.join(", ");
+    }
+};
+
+Behaviour generate(quint32 seed)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Behaviour b;
+    b.kq291 = pick(0, 1);
+    if (pick(0, 2)) {
+        b.delays.clear();
+        for (int i = 0, n = pick(1, 7); i < n; ++i)
+            b.delays.push_back(pick(0, 7) * max_delay_ms / 7);
+    }
+    b.twice = pick(0, 2) == 0;
+    b.stale = pick(0, 3) == 0 ? (pick(0, 1) ? Behaviour::StaleQueued : Behaviour::StaleAcrossReopen)
+                              : Behaviour::NoStale;
+    b.polls = pick(3, 6);
+    b.read_fail_ms = pick(0, 9) == 0 ? 1500 : 0;
+    b.repeat = Repeat(pick(0, 3));
+    b.records = pick(1, 15);
+    b.records_per_frame = pick(1, 2);
+    b.frames_per_report = pick(0, 2);
+    b.block_samples.clear();
+    b.block_days.clear();
+    for (int i = 0, n = pick(1, 5); i < n; ++i) {
+        b.block_samples.push_back(pick(0, 3) ? pick(1, 60) : 60);
+        b.block_days.push_back(pick(5, 7));
+    }
+    std::sort(b.block_days.begin(), b.block_days.end());
+    b.choose = pick(0, 2);
+    b.cut_after_reports = pick(0, 3) == 0 ? pick(1, 3) : 0;
+    return b;
+}
 
 // General meter (KQ285 words): answer n reads 50.0 + n dB at RT_TIME + n.
 hidsim::Words general_realtime(int n)
@@ -46,135 +163,173 @@ hidsim::Words general_realtime(int n)
     return {quint16(t & 0xFFFF), quint16(t >> 16), quint16(5000 + 100 * n), 0, 2450};
 }
 
-// Stored record k: (300 + k) tenths of a dB, A weighting, 10 s apart.
-hidsim::Words general_stored(int frame)
+QVector<Row> general_readings(int answers)
 {
-    hidsim::Words w;
-    for (int r = 0; r < 2; ++r) {
-        const int k = frame * 2 + r;
-        const quint32 t = STORED_TIME + quint32(10 * k);
-        w.insert(w.end(), {quint16(300 + k), 0, quint16(t & 0xFFFF), quint16(t >> 16)});
-    }
-    return w;
+    QVector<Row> out;
+    for (int n = 0; n < answers; ++n)
+        out << Row{shown_time(RT_TIME + quint32(n)), QString::number(50.0 + n, 'f', 1)};
+    return out;
 }
 
-// KQ291 whose answer n to a poll reads (500 + n) tenths.
+quint32 stored_time(Repeat r, int k)
+{
+    switch (r) {
+    case Repeat::OneTime: return 1690000000u;
+    case Repeat::TimeZero: return 0;
+    default: return 1690000000u + quint32(10 * k);
+    }
+}
+
+int stored_level(Repeat r, int k)
+{
+    return r == Repeat::Distinct ? 300 + k : 300;   // tenths of a dB
+}
+
+// A KQ291 whose answer n to a poll reads (500 + n) tenths.
 class CountingKq291 : public hidsim::Kq291Instrument
 {
 public:
     std::vector<Bytes> on_write(const Bytes &report) override
     {
-        if (report.size() >= 2 && report[1] == 0xB3) {
+        if (report.size() >= 2 && report[1] == 0xB3)
             set_level(quint16(500 + answers++));
-            if (on_poll)
-                on_poll(answers);
-        }
         return Kq291Instrument::on_write(report);
     }
     std::atomic<int> answers{0};
-    std::function<void(int)> on_poll;   // in the thread that writes
 };
 
-class CountingGeneral : public hidsim::GeneralInstrument
-{
-public:
-    CountingGeneral() : GeneralInstrument(general_realtime, general_stored, stored_frames) {}
-};
-
-// Three dates of record sets, five samples each; the second date holds
-// sets 3 and 4.
-std::vector<Block> kq291_blocks()
+std::vector<Block> kq291_blocks(const Behaviour &b)
 {
     std::vector<Block> blocks;
-    const int days[] = {5, 5, 6, 6, 7};
-    for (int i = 0; i < 5; ++i) {
-        Block b{24, 3, days[i], 9 + i, 0, 0, {}};
-        for (int j = 0; j < 5; ++j)
-            b.samples.push_back(uint16_t(400 + 10 * i + j));
-        blocks.push_back(b);
+    for (size_t i = 0; i < b.block_samples.size(); ++i) {
+        Block k{24, 3, b.block_days[i], 9 + int(i), 0, 0, {}};
+        if (b.repeat == Repeat::OneTime)
+            k.hour = 9;
+        if (b.repeat == Repeat::TimeZero)
+            k = Block{0, 0, 0, 0, 0, 0, {}};
+        for (int j = 0; j < b.block_samples[i]; ++j)
+            k.samples.push_back(uint16_t(b.repeat == Repeat::Distinct ? 400 + 61 * int(i) + j : 444));
+        blocks.push_back(k);
     }
     return blocks;
 }
 
-QString shown_time(const QDateTime &t)
+// Long enough for the latest answer of b to come (no poll is given up).
+int settle_ms(const Behaviour &b)
 {
-    return t.toLocalTime().toString("hh:mm:ss yyyy-MM-dd");
+    return real_ms(*std::max_element(b.delays.begin(), b.delays.end())) + 150;
 }
 
-// The PC clock of the KQ291 window: running, its second beginning half a
-// second before each poll, so a row's second tells which poll interval
-// it came in, however late the answer. It runs in a thread of its own, so
-// it goes on while the window is busy, as the PC's clock does.
-class PollPhasedClock
+// ---- what the instrument sent, read back the test's own way
+
+// Stored words of every whole 55 AA 02 frame in a byte stream.
+QVector<quint16> stored_words(const Bytes &stream)
 {
-public:
-    explicit PollPhasedClock(const QDateTime &base) : m_base(base)
-    {
-        m_run.start();
-        // Until the phase is known: well before any second that follows.
-        app_env::set_fixed_now(m_base.addSecs(-10));
-        m_tick = std::thread([this] {
-            while (!m_stop) {
-                update();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+    QVector<quint16> words;
+    size_t i = 0;
+    while (i + 4 < stream.size()) {
+        const size_t len = stream[i + 3];
+        if (stream[i] != 0x55 || stream[i + 1] != 0xAA || len < 3 || i + 2 + len > stream.size()) {
+            ++i;
+            continue;
+        }
+        uint8_t sum = 0;
+        for (size_t k = i; k < i + 1 + len; ++k)
+            sum = uint8_t(sum + stream[k]);
+        if (sum != stream[i + 1 + len]) {
+            ++i;
+            continue;
+        }
+        if (stream[i + 2] == 0x02)
+            for (size_t k = i + 4; k + 1 < i + 1 + len; k += 2)
+                words << quint16(stream[k] | stream[k + 1] << 8);
+        i += 2 + len;
     }
-    ~PollPhasedClock()
-    {
-        m_stop = true;
-        m_tick.join();
-        app_env::set_fixed_now(QDateTime());
-    }
-    // At a poll that the timer sent: from now on its phase holds.
-    void poll_sent()
-    {
-        qint64 unset = -1;
-        m_phase.compare_exchange_strong(unset, m_run.elapsed());
-        update();
-    }
+    return words;
+}
 
-private:
-    void update()
-    {
-        const qint64 phase = m_phase;
-        if (phase >= 0)
-            app_env::set_fixed_now(m_base.addMSecs(m_run.elapsed() - phase + 500));
-    }
-
-    const QDateTime m_base;
-    QElapsedTimer m_run;   // started before the thread, only read after
-    std::atomic<qint64> m_phase{-1};
-    std::atomic<bool> m_stop{false};
-    std::thread m_tick;
-};
-
-struct Fault
+int from_bcd(uint8_t x)
 {
-    int delay_ms = 0;
-    bool twice = false;
-    bool stale = false;
-};
+    return (x >> 4) * 10 + (x & 0x0F);
+}
 
-QStringList column(QTableWidget *t, int col)
+// KQ291 record samples in the order they came: (time, tenths).
+QVector<QPair<quint32, int>> kq291_samples(const Bytes &stream)
 {
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r)
-        out << rig::text_at(t, r, col);
+    QVector<QPair<quint32, int>> out;
+    for (size_t at = 0; at + 10 <= stream.size(); at += 128) {
+        const size_t end = std::min(stream.size(), at + 128);
+        const QDateTime start(QDate(2000 + from_bcd(stream[at + 2]), from_bcd(stream[at + 3]), from_bcd(stream[at + 4])),
+                              QTime(from_bcd(stream[at + 5]), from_bcd(stream[at + 6]), from_bcd(stream[at + 7])),
+                              Qt::OffsetFromUTC, 8 * 3600);
+        for (int j = 0; j < 60 && at + 9 + 2 * size_t(j) < end; ++j) {
+            const int w = stream[at + 8 + 2 * j] | stream[at + 9 + 2 * j] << 8;
+            if (!w)
+                break;
+            out << qMakePair(start.isValid() ? quint32(start.toSecsSinceEpoch()) + 2 * quint32(j) : 0u, w);
+        }
+    }
     return out;
 }
 
-int poll_writes(const std::string &path, uint8_t first_byte)
+// The reports sent in answer to the last write whose command byte is `cmd`,
+// each once (an answer sent twice is there twice).
+std::vector<Bytes> answer_to(const std::string &path, uint8_t cmd, int at)
+{
+    const std::vector<Bytes> writes = hidsim::writes(path);
+    int write_no = -1;
+    for (int i = int(writes.size()) - 1; i >= 0 && write_no < 0; --i)
+        if (writes[size_t(i)].size() > size_t(at) && writes[size_t(i)][size_t(at)] == cmd)
+            write_no = i;
+    std::vector<Bytes> out;
+    for (const hidsim::SentReport &r : hidsim::sent(path))
+        if (r.write_no == write_no)
+            out.push_back(r.report);
+    return out;
+}
+
+Bytes joined(const std::vector<Bytes> &reports)
+{
+    Bytes out;
+    for (const Bytes &r : reports)
+        out.insert(out.end(), r.begin(), r.end());
+    return out;
+}
+
+// ---- the PC clock, ten times faster, read where the program reads it.
+class FastClock
+{
+public:
+    explicit FastClock(const QDateTime &base)
+    {
+        auto run = std::make_shared<QElapsedTimer>();
+        run->start();
+        app_env::set_clock([base, run] { return base.addMSecs(qint64(run->elapsed() / time_scale)); });
+    }
+    ~FastClock() { app_env::set_clock(nullptr); }
+};
+
+QVector<Row> table_rows(QTableWidget *t)
+{
+    QVector<Row> out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << Row{rig::text_at(t, r, 0), rig::text_at(t, r, 1)};
+    return out;
+}
+
+int writes_of(const std::string &path, int at, uint8_t cmd)
 {
     int n = 0;
     for (const Bytes &w : hidsim::writes(path))
-        n += w.size() > 1 && w[1] == first_byte;
+        n += w.size() > size_t(at) && w[size_t(at)] == cmd;
     return n;
 }
 
+const char *const cut_text = "The upload was cut short: %1 record(s) came, and they are kept.";
+
 }
 
-Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Behaviour)
 
 class tst_answer_matching : public QObject
 {
@@ -186,51 +341,130 @@ private slots:
         // wall time moved into the PC's zone.
         qputenv("TZ", "Europe/Berlin");
         tzset();
+        answer_match::set_time_scale(time_scale);
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup() { hidsim::reset(); }
 
-    void answers_taken_for_their_request_data()
+    // Named cases: the rows of the table this test grew from, and each
+    // fault found outside it.
+    void named_data()
     {
-        QTest::addColumn<QString>("link");
-        QTest::addColumn<Fault>("fault");
-        for (const char *link : {"general", "KQ291"}) {
-            auto row = [&](const char *name, Fault f) {
-                QTest::newRow(qPrintable(QString("%1: %2").arg(link, name))) << QString(link) << f;
+        QTest::addColumn<Behaviour>("b");
+        for (bool kq291 : {false, true}) {
+            const QString link = kq291 ? "KQ291" : "general";
+            auto row = [&](const char *name, Behaviour b) {
+                b.kq291 = kq291;
+                QTest::newRow(qPrintable(link + ": " + name)) << b;
             };
-            row("prompt", Fault{});
-            row("late, less than a poll", Fault{poll_interval_ms * 2 / 5});
-            row("late, about a poll", Fault{poll_interval_ms});
-            row("late, more than a poll", Fault{poll_interval_ms * 8 / 5});
-            row("each answer twice", Fault{0, true});
-            row("stale report before the answer", Fault{0, false, true});
+            Behaviour b;
+            row("prompt", b);
+            b.delays = {400};
+            row("late, less than a poll", b);
+            b.delays = {1000};
+            row("late, about a poll", b);
+            b.delays = {1600};
+            row("late, more than a poll", b);
+            b = Behaviour();
+            b.twice = true;
+            row("each answer twice", b);
+            b = Behaviour();
+            b.stale = Behaviour::StaleQueued;
+            row("stale report before the answer", b);
+            b.stale = Behaviour::StaleAcrossReopen;
+            row("stale report left across a reopen", b);
+            // Identical stored records, one frame a report: all of them.
+            b = Behaviour();
+            b.records = 15;
+            b.records_per_frame = 1;
+            b.frames_per_report = 1;
+            // Blocks short enough that each report of one equals the other's.
+            b.block_samples = {20, 20, 20};
+            b.block_days = {5, 5, 5};
+            b.choose = 0;
+            for (Repeat r : {Repeat::OneTime, Repeat::TimeZero}) {
+                b.repeat = r;
+                row(r == Repeat::OneTime ? "finding 1: identical records at one time"
+                                         : "finding 1: identical records at time 0", b);
+            }
+            // Late and doubled at once.
+            b = Behaviour();
+            b.twice = true;
+            b.delays = {1500};
+            row("finding 2: 1.5 s late and each answer twice", b);
+            b.delays = {2500};
+            row("finding 2: 2.5 s late and each answer twice", b);
+            b = Behaviour();
+            b.delays = {3200};
+            row("finding 3: 3.2 s late", b);
+            // Cut short: the KQ285 after 3 of 6 reports, the KQ291 after 3 of 8.
+            b = Behaviour();
+            b.records = 12;
+            b.records_per_frame = 2;
+            b.frames_per_report = 1;
+            b.block_samples = {60, 60, 60, 60};
+            b.block_days = {5, 5, 5, 5};
+            b.choose = 0;
+            b.cut_after_reports = 3;
+            row("finding 4: upload cut short", b);
+            b = Behaviour();
+            b.read_fail_ms = 4000;
+            row("finding 5: reads fail for 4 s while writes work", b);
+            b = Behaviour();
+            b.delays = {2900, 100};
+            b.polls = 6;
+            row("finding 6: late spell, two answers in one second", b);
         }
     }
-    void answers_taken_for_their_request()
+    void named()
     {
-        QFETCH(QString, link);
-        QFETCH(Fault, fault);
-        if (link == "general")
-            general_link(fault);
-        else
-            kq291_link(fault);
+        QFETCH(Behaviour, b);
+        run(b, 0);
+    }
+
+    void generated_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QList<quint32> seeds;
+        const QByteArray one = qgetenv("SENSAVO_SEED");
+        if (!one.isEmpty()) {
+            seeds << one.toUInt();
+        } else {
+            for (quint32 s = 1; s <= 12; ++s)
+                seeds << s;
+            const int more = qEnvironmentVariableIntValue("SENSAVO_SEEDS");
+            const quint32 first = quint32(std::time(nullptr));
+            for (int i = 0; i < more; ++i)
+                seeds << first + quint32(i) * 7919u;
+        }
+        for (quint32 s : seeds)
+            QTest::newRow(qPrintable(QString("seed %1").arg(s))) << s;
+    }
+    void generated()
+    {
+        QFETCH(quint32, seed);
+        run(generate(seed), seed);
     }
 
     // A KQ291 window kept busy (a long paint, an export) while two answers
-    // come a second apart shows each at the second it came, not both at
-    // the second it got round to them.
+    // come a second apart shows each at its own second.
     void busy_window_keeps_each_answers_second()
     {
         const std::string path = "sim/kq291";
         testkit::ProgramDir dir;
         auto inst = std::make_shared<CountingKq291>();
-        auto w = open_window<KQ291_INTERFACE>("KQ291", path, inst);
+        hidsim::plug(hidsim::model_device("KQ291"), inst);
+        std::unique_ptr<KQ291_INTERFACE> w(new KQ291_INTERFACE);
+        w->set_device_path(QString::fromStdString(path));
+        w->show();
         auto *rt = w->findChild<QTableWidget *>("RT_table_data");
         const QDateTime t0(QDate(2024, 3, 5), QTime(14, 0, 0));
-        app_env::set_fixed_now(t0.addSecs(-10));
+        int tick = -30;
         // Connected: a poll is answered.
         QVERIFY(testkit::wait_until(
             [&] {
+                app_env::set_fixed_now(t0.addSecs(tick++));
                 QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");
                 return testkit::wait_until([&] { return rt->rowCount() > 0; }, 300);
             },
@@ -251,8 +485,8 @@ private slots:
         app_env::set_fixed_now(t0.addSecs(5));   // when the window is free again
         QVERIFY(testkit::wait_until([&] { return rt->rowCount() == before + 2; }, 5000));
         app_env::set_fixed_now(QDateTime());
-        QCOMPARE(rig::text_at(rt, before, 0), shown_time(t0));
-        QCOMPARE(rig::text_at(rt, before + 1, 0), shown_time(t0.addSecs(1)));
+        QCOMPARE(rig::text_at(rt, before, 0), shown_time(quint32(t0.toSecsSinceEpoch())));
+        QCOMPARE(rig::text_at(rt, before + 1, 0), shown_time(quint32(t0.toSecsSinceEpoch() + 1)));
         QCOMPARE(rig::text_at(rt, before, 1), QString::number((500 + first_answer) / 10.0, 'f', 1));
         QCOMPARE(rig::text_at(rt, before + 1, 1), QString::number((501 + first_answer) / 10.0, 'f', 1));
         // The graph keeps the same seconds.
@@ -262,187 +496,277 @@ private slots:
     }
 
 private:
-    // The model's window on its simulated instrument, shown.
-    template <class W>
-    static std::unique_ptr<W> open_window(const char *model, const std::string &path,
-                                          std::shared_ptr<hidsim::Instrument> inst)
+    void run(const Behaviour &b, quint32 seed)
     {
-        hidsim::plug(hidsim::model_device(model), std::move(inst));
+        const QString who = (seed ? QString("seed %1: ").arg(seed) : QString()) + b.describe();
+        bool done = false;
+        if (b.kq291)
+            run_kq291(b, &done);
+        else
+            run_general(b, &done);
+        if (!done)
+            qWarning().noquote() << "FAILED:" << who << "(rerun: SENSAVO_SEED=" + QString::number(seed) + ")";
+    }
+
+    template <class W>
+    static std::unique_ptr<W> open_window(const char *model, std::shared_ptr<hidsim::Instrument> inst,
+                                          const Behaviour &b)
+    {
+        const hidsim::DeviceSpec spec = hidsim::model_device(model);
+        hidsim::plug(spec, std::move(inst));
+        const std::vector<int> delays = b.delays;
+        hidsim::set_answer_delays(spec.path, [delays](int n) { return real_ms(delays[size_t(n) % delays.size()]); });
+        hidsim::set_answers_twice(spec.path, b.twice);
         std::unique_ptr<W> w(new W);
-        w->set_device_path(QString::fromStdString(path));
+        w->template findChild<frame::ModelFrame *>()->poll_timer()->setInterval(real_ms(poll_interval_ms));
+        w->set_device_path(QString::fromStdString(spec.path));
         w->show();
         return w;
     }
 
+    // Polls until the instrument has answered b.polls times (with a spell
+    // of failing reads, or a stale report on the way), pauses, and waits
+    // until every late answer could have come.
     template <class W>
-    static void start_polling(W *w, const std::string &path, uint8_t poll)
+    static void poll_phase(W *w, const std::string &path, int at, uint8_t poll, const Behaviour &b,
+                           const Bytes &stale, const std::function<int()> &answers)
     {
-        const int before = poll_writes(path, poll);
+        if (b.stale == Behaviour::StaleQueued) {
+            // Unasked, while nothing is owed: read and dropped, or drained
+            // before the next request.
+            const int reads = hidsim::read_count(path);
+            hidsim::push_report(path, stale);
+            QVERIFY(testkit::wait_until([&] { return hidsim::read_count(path) >= reads + 2; }, 5000));
+        }
         w->template findChild<QPushButton *>("start_button")->click();
-        QVERIFY(testkit::wait_until([&] { return poll_writes(path, poll) > before; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return answers() >= 1; }, 10000));
+        if (b.read_fail_ms) {
+            hidsim::set_read_fails(path, true);
+            QTest::qWait(b.read_fail_ms);
+            hidsim::set_read_fails(path, false);
+        }
+        if (b.stale == Behaviour::StaleAcrossReopen) {
+            // Nothing owed: paused, every answer in.
+            w->template findChild<QPushButton *>("Pause_Button")->click();
+            QTest::qWait(settle_ms(b));
+            const int opens = hidsim::open_count(path);
+            hidsim::blip_leaving(path, stale);
+            QVERIFY(testkit::wait_until([&] { return hidsim::open_count(path) > opens; }, 10000));
+            w->template findChild<QPushButton *>("start_button")->click();
+        }
+        const int target = answers() + b.polls;
+        QVERIFY(testkit::wait_until([&] { return answers() >= target; }, 30000));
+        Q_UNUSED(at);
+        Q_UNUSED(poll);
+        w->template findChild<QPushButton *>("Pause_Button")->click();
+        QTest::qWait(settle_ms(b));
     }
 
+    // Starts polling again and asks for the upload right after a poll went
+    // out: its late answer comes while the upload is under way.
     template <class W>
-    static void upload_right_after_a_poll(W *w, const std::string &path, uint8_t poll)
+    static void upload_right_after_a_poll(W *w, const std::string &path, int at, uint8_t poll)
     {
-        start_polling(w, path, poll);
-        // The next poll that the timer sends, then upload at once: a late
-        // answer to it comes while the upload is under way.
-        const int before = poll_writes(path, poll);
-        QVERIFY(testkit::wait_until([&] { return poll_writes(path, poll) > before; }, 3000));
+        const int before = writes_of(path, at, poll);
+        w->template findChild<QPushButton *>("start_button")->click();
+        QVERIFY(testkit::wait_until([&] { return writes_of(path, at, poll) > before; }, 5000));
         QMetaObject::invokeMethod(w->template findChild<QPushButton *>("upload_Button"), "click",
                                   Qt::QueuedConnection);
     }
 
-    static void apply(const std::string &path, const Fault &fault)
+    // Every real-time answer from `first` on is one row, in order, each at
+    // a second of its own.
+    static void check_kq291_readings(const QVector<Row> &shown, int first, int answers)
     {
-        if (fault.delay_ms)
-            hidsim::delay_answers(path, fault.delay_ms, 1 << 30);
-        hidsim::set_answers_twice(path, fault.twice);
-    }
-
-    // Polls until `rows` rows, leaving a stale report queued across a
-    // reopen on the way when asked; then pauses and lets late answers come.
-    template <class W>
-    static void poll_rows(W *w, QTableWidget *table, const std::string &path, uint8_t poll, const Fault &fault,
-                          const Bytes &stale, int rows)
-    {
-        start_polling(w, path, poll);
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 1; }, 10000));
-        if (fault.stale) {
-            // Right after a poll: the reopen comes while it is awaited.
-            hidsim::delay_answers(path, 300, 1);
-            const int before = poll_writes(path, poll);
-            QVERIFY(testkit::wait_until([&] { return poll_writes(path, poll) > before; }, 3000));
-            hidsim::blip_leaving(path, stale);
+        QStringList values, shown_values;
+        for (int n = first; n < answers; ++n)
+            values << QString::number((500 + n) / 10.0, 'f', 1);
+        for (const Row &r : shown)
+            shown_values << r.value;
+        QCOMPARE(shown_values, values);
+        for (int r = 1; r < shown.size(); ++r) {
+            const QDateTime a = QDateTime::fromString(shown[r - 1].time, "hh:mm:ss yyyy-MM-dd");
+            const QDateTime c = QDateTime::fromString(shown[r].time, "hh:mm:ss yyyy-MM-dd");
+            QVERIFY2(a < c, qPrintable(QString("rows %1 and %2: %3").arg(r - 1).arg(r).arg(rows_text(shown))));
         }
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= rows; }, 15000));
-        w->template findChild<QPushButton *>("Pause_Button")->click();
-        QTest::qWait(fault.delay_ms + poll_interval_ms * 3 / 2);
     }
 
-    void general_link(const Fault &fault)
+    // The stored rows against what was sent: all of it, or what came
+    // before the cable went with a box that says how much, or nothing with
+    // "not receive date!".
+    static void check_stored(const QVector<Row> &shown, const QVector<Row> &sent, const QStringList &boxes)
     {
-        const std::string path = "sim/kq285";
-        rig::Boxes boxes(300000);
+        QStringList other = boxes;
+        const QString cut_prefix = QString(cut_text).section("%1", 0, 0);
+        QStringList cut;
+        for (const QString &t : boxes)
+            if (t.contains(cut_prefix))
+                cut << t;
+        if (!cut.isEmpty()) {
+            QCOMPARE(cut.size(), 1);
+            other.removeAll(cut[0]);
+            QVERIFY2(cut[0].endsWith(QString(cut_text).arg(shown.size())), qPrintable(cut[0]));
+            QVERIFY2(shown.size() <= sent.size(), qPrintable(rows_text(shown)));
+            QCOMPARE(rows_text(shown), rows_text(sent.mid(0, shown.size())));
+        } else if (boxes.contains("|not receive date!")) {
+            other.removeAll("|not receive date!");
+            QCOMPARE(rows_text(shown), QString());
+        } else {
+            QCOMPARE(rows_text(shown), rows_text(sent));
+        }
+        QCOMPARE(other, QStringList());
+    }
+
+    void run_general(const Behaviour &b, bool *done)
+    {
+        const std::string path = hidsim::model_device("KQ285").path;
+        rig::Boxes boxes(60000);
         testkit::ProgramDir dir;
-        auto inst = std::make_shared<CountingGeneral>();
-        auto w = open_window<KQ285_INTERFACE>("KQ285", path, inst);
-        apply(path, fault);
+        FastClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
+        const Repeat repeat = b.repeat;
+        const int per_frame = b.records_per_frame;
+        const int frames = (b.records + per_frame - 1) / per_frame;
+        const int records = b.records;
+        auto stored = [repeat, per_frame, records](int frame) {
+            hidsim::Words w;
+            for (int r = 0; r < per_frame && frame * per_frame + r < records; ++r) {
+                const int k = frame * per_frame + r;
+                const quint32 t = stored_time(repeat, k);
+                w.insert(w.end(), {quint16(stored_level(repeat, k)), 0, quint16(t & 0xFFFF), quint16(t >> 16)});
+            }
+            return w;
+        };
+        auto inst = std::make_shared<hidsim::GeneralInstrument>(general_realtime, stored, frames);
+        inst->set_frames_per_report(b.frames_per_report);
+        auto w = open_window<KQ285_INTERFACE>("KQ285", inst, b);
         auto *rt = w->findChild<QTableWidget *>("RT_table_data");
         // A stale report: a reading no poll asked for.
         hidsim::Words stale_words = general_realtime(0);
         stale_words[0] = 999;
         stale_words[2] = 9999;
-        poll_rows(w.get(), rt, path, 0xAA, fault, hidsim::answer_frame(1, stale_words), 4);
+        poll_phase(w.get(), path, 3, 0x01, b, hidsim::answer_frame(1, stale_words),
+                   [&] { return inst->realtime_answers(); });
+        if (QTest::currentTestFailed())
+            return;
+        // Every real-time answer is one row, in order, at its own time.
+        const int before_upload = inst->realtime_answers();
+        QCOMPARE(rows_text(table_rows(rt)), rows_text(general_readings(before_upload)));
 
-        // Every answer the meter sent is one row, in order, at its own time.
-        const int answers = inst->realtime_answers();
-        QStringList times, values;
-        for (int n = 0; n < answers; ++n) {
-            times << shown_time(QDateTime::fromSecsSinceEpoch(RT_TIME + quint32(n)));
-            values << QString::number(50.0 + n, 'f', 1);
-        }
-        const QStringList shown_times = column(rt, 0);
-        if (fault.stale) {
-            // The answer awaited at the reopen may be lost, never replaced.
-            for (int r = 0; r < rt->rowCount(); ++r) {
-                QVERIFY2(times.contains(shown_times[r]), qPrintable(shown_times.join(", ")));
-                QCOMPARE(rig::text_at(rt, r, 1), values[times.indexOf(shown_times[r])]);
-                if (r)
-                    QVERIFY(times.indexOf(shown_times[r]) > times.indexOf(shown_times[r - 1]));
-            }
+        // The upload: the stored records the instrument sent, in order.
+        if (b.cut_after_reports) {
+            // From a quiet instrument: every report read from here on is the upload's.
+            hidsim::unplug_after_reads(path, b.cut_after_reports);
+            QMetaObject::invokeMethod(w->findChild<QPushButton *>("upload_Button"), "click", Qt::QueuedConnection);
         } else {
-            QCOMPARE(shown_times, times);
-            QCOMPARE(column(rt, 1), values);
+            upload_right_after_a_poll(w.get(), path, 3, 0x01);
         }
-
-        // The upload: the stored records once, in order.
-        upload_right_after_a_poll(w.get(), path, 0xAA);
         auto *read = w->findChild<QTableWidget *>("read_table_data");
-        QVERIFY(testkit::wait_until([&] { return read->rowCount() >= 2 * stored_frames && !rig::waiting_box_visible(); },
-                                    15000));
-        QTest::qWait(fault.delay_ms + 2200);
-        QStringList stored_times, stored_values;
-        for (int k = 0; k < 2 * stored_frames; ++k) {
-            stored_times << shown_time(QDateTime::fromSecsSinceEpoch(STORED_TIME + quint32(10 * k)));
-            stored_values << QString::number((300 + k) / 10.0, 'f', 2);
-        }
-        QCOMPARE(column(read, 0), stored_times);
-        QCOMPARE(column(read, 1), stored_values);
-        QCOMPARE(boxes.texts(), QStringList());
+        QVERIFY(testkit::wait_until([&] { return !inst->received(2).empty(); }, 5000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 20000));
+        w->findChild<QPushButton *>("Pause_Button")->click();
+        QTest::qWait(settle_ms(b));
+
+        // The upload cleared the pages: the poll sent just before it may have
+        // left its one row.
+        const QVector<Row> after = table_rows(rt);
+        const QVector<Row> since = general_readings(inst->realtime_answers()).mid(before_upload);
+        QVERIFY2(after.size() <= since.size(), qPrintable(rows_text(after)));
+        QCOMPARE(rows_text(after), rows_text(since.mid(since.size() - after.size())));
+
+        // An upload sent twice cannot be told from two uploads of equal
+        // records: both are rows.
+        const QVector<quint16> words = stored_words(joined(answer_to(path, 0x02, 3)));
+        QVector<Row> sent;
+        for (int i = 0; i + 3 < words.size(); i += 4)
+            sent << Row{shown_time(quint32(words[i + 2]) | quint32(words[i + 3]) << 16),
+                        QString::number(words[i] / 10.0, 'f', 2)};
+        check_stored(table_rows(read), sent, boxes.texts());
+        *done = !QTest::currentTestFailed();
     }
 
-    void kq291_link(const Fault &fault)
+    void run_kq291(const Behaviour &b, bool *done)
     {
-        const std::string path = "sim/kq291";
-        rig::Boxes boxes(300000);
+        const std::string path = hidsim::model_device("KQ291").path;
+        rig::Boxes boxes(60000);
         testkit::ProgramDir dir;
-        const QDateTime base(QDate(2024, 3, 5), QTime(14, 0, 0));
-        PollPhasedClock clock(base);
+        FastClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
         auto inst = std::make_shared<CountingKq291>();
-        inst->set_blocks(kq291_blocks());
-        auto w = open_window<KQ291_INTERFACE>("KQ291", path, inst);
-        // The clock takes its phase from the second poll, the first the timer sends.
-        inst->on_poll = [&clock](int polls) {
-            if (polls == 2)
-                clock.poll_sent();
-        };
-        apply(path, fault);
+        const std::vector<Block> blocks = kq291_blocks(b);
+        inst->set_blocks(blocks);
+        auto w = open_window<KQ291_INTERFACE>("KQ291", inst, b);
         auto *rt = w->findChild<QTableWidget *>("RT_table_data");
-        poll_rows(w.get(), rt, path, 0xB3, fault, Bytes{0x27, 0x0F}, 4);
+        poll_phase(w.get(), path, 1, 0xB3, b, Bytes{0x27, 0x0F}, [&] { return int(inst->answers); });
+        if (QTest::currentTestFailed())
+            return;
 
-        // Every answer the meter sent is one row, in order; one row a second.
-        const int answers = inst->answers;
-        QStringList values;
-        for (int n = 0; n < answers; ++n)
-            values << QString::number((500 + n) / 10.0, 'f', 1);
-        const QStringList shown = column(rt, 1);
-        if (fault.stale) {
-            for (int r = 0; r < rt->rowCount(); ++r) {
-                QVERIFY2(values.contains(shown[r]), qPrintable(shown.join(", ")));
-                if (r)
-                    QVERIFY(values.indexOf(shown[r]) > values.indexOf(shown[r - 1]));
-            }
-        } else {
-            QCOMPARE(shown, values);
-        }
-        const QStringList times = column(rt, 0);
-        for (int r = 1; r < times.size(); ++r) {
-            const QDateTime a = QDateTime::fromString(times[r - 1], "hh:mm:ss yyyy-MM-dd");
-            const QDateTime b = QDateTime::fromString(times[r], "hh:mm:ss yyyy-MM-dd");
-            QVERIFY2(a < b, qPrintable(QString("rows %1 and %2: %3").arg(r - 1).arg(r).arg(times.join(", "))));
-        }
-
-        // The upload: the three dates, and the two record sets of the one chosen.
-        upload_right_after_a_poll(w.get(), path, 0xB3);
-        auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>(15000);
-        QVERIFY(dialog);
-        auto *list = dialog->findChild<QListWidget *>("listWidget");
-        QStringList offered;
-        for (int i = 0; i < list->count(); ++i)
+        check_kq291_readings(table_rows(rt), 0, inst->answers);
+        const int before_upload = inst->answers;
+        upload_right_after_a_poll(w.get(), path, 1, 0xB3);
+        // The index offered, or the word that it is empty.
+        SAVE_DATA_INDEX *dialog = nullptr;
+        QVERIFY(testkit::wait_until([&] {
+            dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>(50);
+            return dialog || boxes.texts().contains("|not receive date!");
+        }, 20000));
+        auto *list = dialog ? dialog->findChild<QListWidget *>("listWidget") : nullptr;
+        QStringList offered, dates;
+        for (int i = 0; list && i < list->count(); ++i)
             offered << list->item(i)->text();
-        QCOMPARE(offered, (QStringList{"24-03-05", "24-03-06", "24-03-07"}));
-        list->setCurrentItem(list->findItems("24-03-06", Qt::MatchExactly).value(0));
-        QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
-                                  "click", Qt::QueuedConnection);
-        auto *read = w->findChild<QTableWidget *>("read_table_data");
-        QVERIFY(testkit::wait_until([&] { return read->rowCount() >= 10 && !rig::waiting_box_visible(); }, 15000));
-        QTest::qWait(fault.delay_ms + 2200);
-        QStringList stored_times, stored_values;
-        for (const Block &b : kq291_blocks()) {
-            if (b.day != 6)
-                continue;
-            const QDateTime start(QDate(2000 + b.year, b.month, b.day), QTime(b.hour, b.minute, b.second),
-                                  Qt::OffsetFromUTC, 8 * 3600);
-            for (size_t j = 0; j < b.samples.size(); ++j) {
-                stored_times << shown_time(start.addSecs(qint64(2 * j)));
-                stored_values << QString::number(b.samples[j] / 10.0, 'f', 2);
-            }
+        for (const Block &k : blocks) {
+            const QDate d(2000 + k.year, k.month, k.day);
+            const QString text = k.year && k.month && k.day ? (d.isValid() ? d.toString("yy-MM-dd") : QString()) : QString("-");
+            if (text != "-" && !dates.contains(text))
+                dates << text;
         }
-        QCOMPARE(column(read, 0), stored_times);
-        QCOMPARE(column(read, 1), stored_values);
-        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(offered, dates);
+        if (!offered.isEmpty()) {
+            list->setCurrentRow(b.choose % offered.size());
+            if (b.cut_after_reports)
+                hidsim::unplug_after_reads(path, b.cut_after_reports);
+            QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
+                                      "click", Qt::QueuedConnection);
+            QVERIFY(testkit::wait_until([&] { return writes_of(path, 1, 0xC4) > 0; }, 5000));
+            QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 20000));
+        } else {
+            // Blocks without a date: the index is empty and the operator told so.
+            QVERIFY(!dialog);
+            QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 5000));
+        }
+        QTest::qWait(settle_ms(b));
+
+        // The upload cleared the pages: the poll sent just before it may have
+        // left its one row.
+        const QVector<Row> after = table_rows(rt);
+        QVERIFY2(after.size() <= inst->answers - before_upload, qPrintable(rows_text(after)));
+        check_kq291_readings(after, inst->answers - after.size(), inst->answers);
+        if (offered.isEmpty()) {
+            *done = !QTest::currentTestFailed();
+            return;
+        }
+
+        // The records of the range, each once (the length asked for tells
+        // an answer sent again), ordered by time, equal times as they came.
+        std::vector<Bytes> reports = answer_to(path, 0xC4, 1);
+        if (b.twice)
+            reports.resize(reports.size() / 2);
+        QVector<QPair<quint32, int>> samples = kq291_samples(joined(reports));
+        auto sorted_rows = [](QVector<QPair<quint32, int>> s) {
+            std::stable_sort(s.begin(), s.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+            QVector<Row> rows;
+            for (const auto &p : s)
+                rows << Row{shown_time(p.first), QString::number(p.second / 10.0, 'f', 2)};
+            return rows;
+        };
+        const QVector<Row> stored_shown = table_rows(w->findChild<QTableWidget *>("read_table_data"));
+        // Cut short: what came is the samples up to the cut, sorted.
+        if (stored_shown.size() < samples.size())
+            samples.resize(stored_shown.size());
+        QVector<Row> sent = sorted_rows(samples);
+        const bool cut = !boxes.texts().filter(QString(cut_text).section("%1", 0, 0)).isEmpty();
+        if (!cut)
+            sent = sorted_rows(kq291_samples(joined(reports)));
+        check_stored(stored_shown, sent, boxes.texts());
+        *done = !QTest::currentTestFailed();
     }
 };
 

@@ -116,6 +116,11 @@ private slots:
         };
         for (const auto &r : rows)
             QTest::addRow("%s %s", r[0], r[1]) << QString(r[0]) << QString::fromUtf8(r[1]);
+        // The box of an upload cut short, in every window that uploads.
+        for (const char *window : {"KQ174_INTERFACE", "KQ186_INTERFACE", "KQ257_INTERFACE", "KQ278_INTERFACE",
+                                   "KQ285_INTERFACE", "KQ291_INTERFACE"})
+            for (const char *text : {"Upload cut short", "The upload was cut short: %1 record(s) came, and they are kept."})
+                QTest::addRow("%s %s", window, text) << QString(window) << QString(text);
     }
     void other_texts()
     {

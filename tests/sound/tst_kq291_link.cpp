@@ -137,11 +137,13 @@ private slots:
         QTest::newRow("short last block") << two << 29 << "2024-03-05T06:07:09Z" << 50.0f
                                           << "2024-03-05T16:00:54Z" << 32.7f;
         QByteArray bad = block({24, 13, 5, 14, 7, 9, {500}}, false) + block({24, 3, 5, 14, 7, 9, {400}}, false);
-        QTest::newRow("block without valid time is skipped") << bad << 1 << "2024-03-05T06:07:09Z" << 40.0f
-                                                             << "2024-03-05T06:07:09Z" << 40.0f;
+        // Its sample is kept at time 0, with no time made up for it.
+        QTest::newRow("block without valid time keeps its sample at 0") << bad << 2 << "1970-01-01T00:00:00Z" << 50.0f
+                                                                        << "2024-03-05T06:07:09Z" << 40.0f;
         QByteArray same = block({24, 3, 5, 14, 7, 9, {500}}, false) + block({24, 3, 5, 14, 7, 9, {600}}, false);
-        QTest::newRow("equal time: later block wins") << same << 1 << "2024-03-05T06:07:09Z" << 60.0f
-                                                      << "2024-03-05T06:07:09Z" << 60.0f;
+        // Two records, in the order they came.
+        QTest::newRow("equal time: both kept") << same << 2 << "2024-03-05T06:07:09Z" << 50.0f
+                                               << "2024-03-05T06:07:09Z" << 60.0f;
         QTest::newRow("no sample") << block({24, 3, 5, 14, 7, 9, {}}, false) << 0 << "" << 0.0f << "" << 0.0f;
     }
     void records()
@@ -415,9 +417,9 @@ private slots:
         rig.inst->set_blocks({});
         QSignalSpy none(&link, &KQ291_HID_INTERDACE::not_get_any_data);
         link.HID_interface_cmd(2);
-        QVERIFY(none.wait(4000));
+        QVERIFY(none.wait(KQ291_HID_INTERDACE::ANSWER_WAIT_MS + 2000));
         link.HID_interface_cmd(5, 1, 3);
-        QVERIFY(none.wait(4000));
+        QVERIFY(none.wait(KQ291_HID_INTERDACE::ANSWER_WAIT_MS + 2000));
         QCOMPARE(none.count(), 2);
     }
 

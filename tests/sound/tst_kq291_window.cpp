@@ -233,15 +233,16 @@ private slots:
             Block{24, 3, 2, 9, 0, 2, {250}},         // the same instant as the 2nd sample above
         });
         QCOMPARE(win.upload("24-03-02"), (QStringList{"24-03-01", "24-03-02", "24-03-03"}));
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 5; }, 8000));
+        // Two records at one instant are two rows, in the order they came.
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
         QCOMPARE(rig::written(PATH, 9).last(), QString("c4 00 00 00 02 00 00 00 05"));
         QTableWidget *t = win.read_table();
         const QStringList expected_times = {
             local(instrument_time(24, 3, 2, 9, 0, 0)), local(instrument_time(24, 3, 2, 9, 0, 2)),
-            local(instrument_time(24, 3, 2, 10, 0, 0)), local(instrument_time(24, 3, 2, 10, 0, 2)),
-            local(instrument_time(24, 3, 3, 9, 0, 0))};
-        const QStringList expected_values = {"20.00", "25.00", "30.00", "30.10", "40.00"};
-        for (int r = 0; r < 5; ++r) {
+            local(instrument_time(24, 3, 2, 9, 0, 2)), local(instrument_time(24, 3, 2, 10, 0, 0)),
+            local(instrument_time(24, 3, 2, 10, 0, 2)), local(instrument_time(24, 3, 3, 9, 0, 0))};
+        const QStringList expected_values = {"20.00", "20.10", "25.00", "30.00", "30.10", "40.00"};
+        for (int r = 0; r < 6; ++r) {
             QCOMPARE(rig::text_at(t, r, 0), expected_times[r]);
             QCOMPARE(rig::text_at(t, r, 1), expected_values[r]);
         }

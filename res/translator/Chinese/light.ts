@@ -140,6 +140,14 @@
         <translation>未收到数据！</translation>
     </message>
     <message>
+        <source>Upload cut short</source>
+        <translation>上传中断</translation>
+    </message>
+    <message>
+        <source>The upload was cut short: %1 record(s) came, and they are kept.</source>
+        <translation>上传被中断：已收到 %1 条记录，均已保留。</translation>
+    </message>
+    <message>
         <source>choose file</source>
         <translation>选择文件</translation>
     </message>

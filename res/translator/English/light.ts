@@ -140,6 +140,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Upload cut short</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The upload was cut short: %1 record(s) came, and they are kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>choose file</source>
         <translation type="unfinished"></translation>
     </message>

@@ -50,10 +50,13 @@ struct Device
     };
     std::deque<Later> later;
     int answer_delay_ms = 0, delayed_writes_left = 0;
+    std::function<int(int)> delay_fn;
+    int unplug_after = -1;     // reads left before the device goes (-1: never)
     bool answers_twice = false;
     bool read_clock_held = false;
     long long read_clock_ms = 0;   // moved by advance_read_clock only
     std::vector<Bytes> writes;
+    std::vector<SentReport> sent;
     int opens = 0, closes = 0, handles = 0, reads = 0;
 };
 
@@ -339,6 +342,30 @@ void blip_leaving(const std::string &path, const Bytes &report)
     s.changed.notify_all();
 }
 
+void set_answer_delays(const std::string &path, std::function<int(int)> delay_ms)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (Device *d = find(s, path))
+        d->delay_fn = std::move(delay_ms);
+}
+
+void unplug_after_reads(const std::string &path, int n)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (Device *d = find(s, path))
+        d->unplug_after = n;
+}
+
+std::vector<SentReport> sent(const std::string &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Device *d = find(s, path);
+    return d ? d->sent : std::vector<SentReport>();
+}
+
 void push_report(const std::string &path, const Bytes &report)
 {
     State &s = state();
@@ -616,6 +643,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
     Bytes report(data, data + length);
     std::string path;
     unsigned long epoch;
+    int write_no = 0;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (dev && dev->closed && !dev->stale)
@@ -627,6 +655,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
             return -1;
         }
         d->writes.push_back(report);
+        write_no = int(d->writes.size()) - 1;
         inst = d->instrument;
         if (inst)
             ++s.calls_in_progress;
@@ -641,16 +670,18 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
         --s.calls_in_progress;
         Device *d = find(s, path);
         if (d && d->present && d->epoch == epoch) {
-            const bool hold = d->delayed_writes_left > 0;
-            if (hold)
+            const int delay_ms = d->delay_fn ? d->delay_fn(write_no) : d->answer_delay_ms;
+            const bool hold = d->delay_fn ? delay_ms > 0 : d->delayed_writes_left > 0;
+            if (d->delayed_writes_left > 0)
                 --d->delayed_writes_left;
-            const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(d->answer_delay_ms);
+            const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);
             if (d->answers_twice) {
                 const size_t n = answers.size();
                 for (size_t i = 0; i < n; ++i)
                     answers.push_back(answers[i]);
             }
             for (Bytes &a : answers) {
+                d->sent.push_back({write_no, padded(a)});
                 if (hold)
                     d->later.push_back({due, epoch, padded(std::move(a))});
                 else
@@ -734,6 +765,14 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
         return 0;
     Bytes r = std::move(d->input.front());
     d->input.pop_front();
+    if (d->unplug_after > 0 && --d->unplug_after == 0) {
+        // This report was the last to make it through the cable.
+        d->unplug_after = -1;
+        d->present = false;
+        ++d->epoch;
+        d->input.clear();
+        s.changed.notify_all();
+    }
     size_t n = std::min(length, r.size());
     std::memcpy(data, r.data(), n);
     return int(n);

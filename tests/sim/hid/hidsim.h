@@ -62,6 +62,23 @@ void set_init_fails(bool fails);
 // `ms` after their write (an instrument slow to answer).
 void delay_answers(const std::string &path, int ms, int writes = 1);
 
+// The answers to each later write become readable only the returned number
+// of ms after it (write_no counts every write to the path from 0); null: off.
+void set_answer_delays(const std::string &path, std::function<int(int write_no)> delay_ms);
+
+// After n more reports have been read from the path, the device is
+// unplugged (its cable pulled mid-answer): later answers are lost.
+void unplug_after_reads(const std::string &path, int n);
+
+// What the instrument sent: every report queued in answer to a write (an
+// answer sent twice is there twice), with the write it answers.
+struct SentReport
+{
+    int write_no;
+    Bytes report;
+};
+std::vector<SentReport> sent(const std::string &path);
+
 // Queues an input report (padded to 64 bytes) as if the device sent it unasked.
 void push_report(const std::string &path, const Bytes &report);
 // Every answer of the instrument is sent twice, the whole answer and then
