@@ -127,7 +127,7 @@ const Model &model(const QString &name)
                 return dec(cut(mul(pa, dec(u.factor)), u.decimals));
             };
             m.cell = [](Dec v, int) { return text_of(v.m, v.s); };
-            m.unit_cell = [](Dec, int unit, int) { return QString(KQ186_UNITS[unit].name); };
+            m.unit_cell = [](Dec, int, int unit) { return QString(KQ186_UNITS[unit].name); };
             m.box_unit = [](int) { return QString(); };
             m.box_decimals = [](int u) { return qMax(2, KQ186_UNITS[u].decimals); };
             m.upper = 1000;   // Pa, as the menu's page says
@@ -180,7 +180,7 @@ const Model &model(const QString &name)
                 return joined(time_words(t), {quint16(whole(db, 2)), quint16(w), 2450});
             };
             m.value = [](Dec db, int, int) { return db; };
-            m.cell = [](Dec v, int) { return rounded(v, 1); };
+            m.cell = [](Dec v, int) { return rounded(v, 2); };   // the hundredths the boxes are worked from
             m.unit_cell = [](Dec, int w, int) { return QString("db") + "ACZ"[w]; };
             m.box_unit = [](int w) { return QString("dB") + "ACZ"[w]; };
             m.upper = 60;
@@ -316,11 +316,14 @@ class tst_unit_controls : public QObject
         const QString at = QStringLiteral("%1 %2: ").arg(m.name, when);
         QTableWidget *t = win.table();
 
-        // Table: every row as it went in (the thermo-hygrometer's in the unit shown).
+        // Table: every row as it went in (the thermo-hygrometer's and the
+        // pressure meter's in the unit shown).
         QCOMPARE(t->rowCount(), sent.size());
         for (int r = 0; r < sent.size(); ++r) {
             const Sent &s = sent[r];
-            const int in = QLatin1String(m.name) == QLatin1String("KQ257") ? shown : s.shown;
+            const int in = QLatin1String(m.name) == QLatin1String("KQ257") || QLatin1String(m.name) == QLatin1String("KQ186")
+                               ? shown
+                               : s.shown;
             const Dec v = m.value(s.reading, s.mode, in);
             QCOMPARE(at + rig::text_at(t, r, 1), at + m.cell(v, in));
             QCOMPARE(at + rig::text_at(t, r, 2), at + m.unit_cell(s.reading, s.mode, in));

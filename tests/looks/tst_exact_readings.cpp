@@ -363,7 +363,7 @@ private slots:
                 w.push_back(2500);
                 row(QString("KQ285 52.30 dB%1 %2").arg(weightings[wt], f ? "℉" : "℃"), "KQ285",
                     f ? "radioButton_5" : "", w,
-                    {{rounded(level, 1), QString("db") + weightings[wt]},
+                    {{rounded(level, 2), QString("db") + weightings[wt]},
                      stats(rounded(level, 2), QString("dB") + weightings[wt]),
                      {"gunspeed=" + rounded(level, 2), "gunspeed_2=" + rounded(temp, 2)}});
             }
@@ -477,12 +477,12 @@ private slots:
                 << QStringList{"gunspeed=" + rounded(knots, 2)};
         }
 
-        // KQ285: 52.35 and 52.36 dBA (one decimal in the table).
+        // KQ285: 52.35 and 52.36 dBA (every hundredth in the table too).
         {
             const hidsim::Words a = timed({5235, 0, 2500}), b = timed({5236, 0, 2500});
             const QVector<Dec> v = {dec(5235, 2), dec(5236, 2)};
             QTest::newRow("KQ285 52.35 dBA") << "KQ285" << "" << QVector<hidsim::Words>{a, b} << QVector<quint16>()
-                                             << QStringList{rounded(v[0], 1), "dbA"} << stats(v, "dBA")
+                                             << QStringList{rounded(v[0], 2), "dbA"} << stats(v, "dBA")
                                              << QStringList{"gunspeed=" + rounded(v[1], 2)};
         }
 
