@@ -167,7 +167,7 @@ QVector<Row> general_readings(int answers)
 {
     QVector<Row> out;
     for (int n = 0; n < answers; ++n)
-        out << Row{shown_time(RT_TIME + quint32(n)), QString::number(50.0 + n, 'f', 1)};
+        out << Row{shown_time(RT_TIME + quint32(n)), QString::number(50.0 + n, 'f', 2)};
     return out;
 }
 
