@@ -36,8 +36,12 @@ void set_time_scale(double scale)
 
 }
 
-bool PollsWaiting::ask()
+bool PollsWaiting::ask(quint32 second)
 {
+    if (!m_hold && m_any_sent && second == m_second) {
+        qDebug() << "hid: a poll in the second of the last one is not sent";
+        return false;
+    }
     if (!m_in_flight)
         return true;
     // Not sent is not lost: no reading was asked for.
@@ -49,8 +53,15 @@ bool PollsWaiting::ask()
 void PollsWaiting::sent(quint32 second)
 {
     m_in_flight = true;
+    m_any_sent = true;
     m_second = second;
     m_clock.start();
+}
+
+void PollsWaiting::written()
+{
+    if (m_in_flight)
+        m_clock.restart();
 }
 
 bool PollsWaiting::take(quint32 *second)

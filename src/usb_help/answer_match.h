@@ -43,13 +43,18 @@ public:
 
     explicit PollsWaiting(bool hold) : m_hold(hold) {}
 
-    // A poll is asked for: true when it is to be written now (then call
-    // sent(), and unsent() if the write failed); false when it is held or
-    // not sent.
-    bool ask();
+    // A poll is asked for at `second`: true when it is to be written now
+    // (then call sent(), then written() or unsent()); false when it is held
+    // or not sent. Where readings take their poll's second, a poll in the
+    // second the last one went out in is not sent: a late timer tick (a
+    // busy window) would give two readings one time.
+    bool ask(quint32 second = 0);
     // The poll goes out at `second` (counted before the write: a prompt
     // answer may be read before it returns).
     void sent(quint32 second);
+    // The write returned: the wait for the answer counts from here, so a
+    // write held up (a loaded machine) never eats into it.
+    void written();
     void unsent() { m_in_flight = false; }
     // A real-time answer came: true when a poll was in flight for it; the
     // second it went out in is put in *second.
@@ -71,6 +76,7 @@ private:
     bool m_in_flight = false;
     bool m_held = false;
     quint32 m_second = 0;
+    bool m_any_sent = false;
     QElapsedTimer m_clock;   // since the poll in flight went out
 };
 

@@ -255,14 +255,20 @@ void HID_INTERDACE::HID_interface_cmd(int cmd)
         return;
     }
     write_frame(command_frame(cmd), drain_first);
+    // The silence that ends an upload counts from when the command went out.
+    std::lock_guard<std::mutex> lock(data_mutex);
+    command_clock.restart();
 }
 
 void HID_INTERDACE::write_poll(bool drain_first)
 {
-    if (!write_frame(command_frame(1), drain_first)) {
-        std::lock_guard<std::mutex> lock(data_mutex);
+    const bool written = write_frame(command_frame(1), drain_first);
+    std::lock_guard<std::mutex> lock(data_mutex);
+    command_clock.restart();
+    if (written)
+        polls.written();
+    else
         polls.unsent();
-    }
 }
 
 void HID_INTERDACE::send_held_poll()

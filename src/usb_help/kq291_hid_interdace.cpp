@@ -223,7 +223,10 @@ bool KQ291_HID_INTERDACE::write_locked(const QByteArray &bytes)
     if (!connected)
         return false;
     hid_device *dev = device.load();
-    if (usb_write(bytes.constData(), bytes.size()) >= 0) {
+    const int written = usb_write(bytes.constData(), bytes.size());
+    // A wait for the answer counts from when the command went out.
+    last_activity.restart();
+    if (written >= 0) {
         health.succeeded(HandleHealth::Write, dev);
         return true;
     }
@@ -255,7 +258,7 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     const bool poll = cmd == 1;
     const quint32 second = quint32(app_env::now().toSecsSinceEpoch());
     if (poll) {
-        if (upload_held || !polls.ask())
+        if (upload_held || !polls.ask(second))
             return false;
     } else if (cmd == 2 && polls.in_flight() && connected) {
         qDebug() << "record count request waits for the poll in flight";
@@ -301,7 +304,9 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     if (poll)
         polls.sent(second);   // before the write: a prompt answer may be read first
     const bool written = write_locked(bytes);
-    if (!written && poll)
+    if (poll && written)
+        polls.written();
+    else if (poll)
         polls.unsent();
     return written;
 }

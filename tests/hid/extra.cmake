@@ -24,5 +24,6 @@ set_tests_properties(hid_preload_probe PROPERTIES
     TIMEOUT 60)
 
 # Generated instruments polled and uploaded through the real windows, on
-# the links' clocks run ten times faster: 100 ms polls, so run alone.
-set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+# the links' clocks run ten times faster. Its checks wait for conditions,
+# not for times, so it runs beside the others.
+set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 600)

@@ -3,9 +3,10 @@
 // late by 0 to 3.5 s each, sent twice, a stale report before an answer,
 // stored records that repeat (one time, time 0, one value), one or two
 // frames a report or a stream, a cable pulled during an upload, reads
-// failing for a while. After each run the rows must be exactly what the
-// simulated instrument logged it sent for the requests made, in order,
-// none lost or doubled, or the operator was told what was lost.
+// failing for a while, writes the bus holds up. After each run the rows
+// must be exactly what the simulated instrument logged it sent for the
+// requests made, in order, none lost or doubled, or the operator was told
+// what was lost.
 //
 // The links' waits run ten times faster here (and so does the PC clock the
 // windows read). A fixed set of seeds runs by default; SENSAVO_SEEDS=N runs
@@ -94,6 +95,7 @@ struct Behaviour
     std::vector<int> block_days{5, 6, 6};      // KQ291: the day of each block
     int choose = 1;               // KQ291: which offered date is uploaded
     int cut_after_reports = 0;    // the cable goes after this many upload reports (0: never)
+    int write_held_ms = 0;        // each write reaches the instrument this late
 
     QString describe() const
     {
@@ -120,6 +122,8 @@ struct Behaviour
         }
         if (cut_after_reports)
             d << QString("cut after %1 reports").arg(cut_after_reports);
+        if (write_held_ms)
+            d << QString("writes held %1 ms").arg(write_held_ms);
         return d.join(", ");
     }
 };
@@ -153,6 +157,7 @@ Behaviour generate(quint32 seed)
     std::sort(b.block_days.begin(), b.block_days.end());
     b.choose = pick(0, 2);
     b.cut_after_reports = pick(0, 3) == 0 ? pick(1, 3) : 0;
+    b.write_held_ms = pick(0, 4) == 0 ? pick(1, 3) * 1000 : 0;
     return b;
 }
 
@@ -214,10 +219,17 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
     return blocks;
 }
 
-// Long enough for the latest answer of b to come (no poll is given up).
-int settle_ms(const Behaviour &b)
+// Every answer owed has come and been read, and the link has gone on to
+// another read, so what it read has been posted to the window: waited for
+// as it happens, however loaded the machine.
+void wait_all_read(const std::string &path)
 {
-    return real_ms(*std::max_element(b.delays.begin(), b.delays.end())) + 150;
+    QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
+    if (hidsim::unread(path) == 0) {
+        const int reads = hidsim::read_count(path);
+        QVERIFY(testkit::wait_until([&] { return hidsim::read_count(path) >= reads + 2; }, 10000));
+    }
+    QCoreApplication::processEvents();
 }
 
 // ---- what the instrument sent, read back the test's own way
@@ -415,6 +427,12 @@ private slots:
             b.delays = {2900, 100};
             b.polls = 6;
             row("finding 6: late spell, two answers in one second", b);
+            // A write the bus holds up: the answer's wait counts from when
+            // the poll went out, not from when it was asked for.
+            b = Behaviour();
+            b.delays = {3500};
+            b.write_held_ms = 3000;
+            row("write held up 3 s, answer 3.5 s late", b);
         }
     }
     void named()
@@ -495,6 +513,44 @@ private slots:
         QCOMPARE(g->data()->at(g->dataCount() - 1)->key, double(t0.toSecsSinceEpoch() + 1));
     }
 
+    // A tick that comes late (a busy window) and the next on time fall in
+    // one second: the second asks for nothing, so no two readings share a
+    // time and none is given one it was not asked at.
+    void tick_in_the_last_polls_second_asks_nothing()
+    {
+        const std::string path = "sim/kq291";
+        testkit::ProgramDir dir;
+        auto inst = std::make_shared<CountingKq291>();
+        hidsim::plug(hidsim::model_device("KQ291"), inst);
+        std::unique_ptr<KQ291_INTERFACE> w(new KQ291_INTERFACE);
+        w->set_device_path(QString::fromStdString(path));
+        w->show();
+        auto *rt = w->findChild<QTableWidget *>("RT_table_data");
+        const QDateTime t0(QDate(2024, 3, 5), QTime(14, 0, 0));
+        int tick = -30;
+        QVERIFY(testkit::wait_until(
+            [&] {
+                app_env::set_fixed_now(t0.addSecs(tick++));
+                QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");
+                return testkit::wait_until([&] { return rt->rowCount() > 0; }, 300);
+            },
+            10000));
+        const int rows = rt->rowCount();
+        app_env::set_fixed_now(t0.addSecs(1));
+        QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() > rows; }, 5000));
+        QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");   // the late tick's follower
+        app_env::set_fixed_now(t0.addSecs(2));
+        QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= rows + 2; }, 5000));
+        wait_all_read(path);
+        app_env::set_fixed_now(QDateTime());
+        QCOMPARE(rt->rowCount(), rows + 2);
+        QCOMPARE(rig::text_at(rt, rows, 0), shown_time(quint32(t0.toSecsSinceEpoch() + 1)));
+        QCOMPARE(rig::text_at(rt, rows + 1, 0), shown_time(quint32(t0.toSecsSinceEpoch() + 2)));
+        QCOMPARE(int(inst->answers), writes_of(path, 1, 0xB3));
+    }
+
 private:
     void run(const Behaviour &b, quint32 seed)
     {
@@ -517,6 +573,7 @@ private:
         const std::vector<int> delays = b.delays;
         hidsim::set_answer_delays(spec.path, [delays](int n) { return real_ms(delays[size_t(n) % delays.size()]); });
         hidsim::set_answers_twice(spec.path, b.twice);
+        hidsim::set_write_delay(spec.path, real_ms(b.write_held_ms));
         std::unique_ptr<W> w(new W);
         w->template findChild<frame::ModelFrame *>()->poll_timer()->setInterval(real_ms(poll_interval_ms));
         w->set_device_path(QString::fromStdString(spec.path));
@@ -548,7 +605,7 @@ private:
         if (b.stale == Behaviour::StaleAcrossReopen) {
             // Nothing owed: paused, every answer in.
             w->template findChild<QPushButton *>("Pause_Button")->click();
-            QTest::qWait(settle_ms(b));
+            wait_all_read(path);
             const int opens = hidsim::open_count(path);
             hidsim::blip_leaving(path, stale);
             QVERIFY(testkit::wait_until([&] { return hidsim::open_count(path) > opens; }, 10000));
@@ -559,7 +616,7 @@ private:
         Q_UNUSED(at);
         Q_UNUSED(poll);
         w->template findChild<QPushButton *>("Pause_Button")->click();
-        QTest::qWait(settle_ms(b));
+        wait_all_read(path);
     }
 
     // Starts polling again and asks for the upload right after a poll went
@@ -664,7 +721,7 @@ private:
         QVERIFY(testkit::wait_until([&] { return !inst->received(2).empty(); }, 5000));
         QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 20000));
         w->findChild<QPushButton *>("Pause_Button")->click();
-        QTest::qWait(settle_ms(b));
+        wait_all_read(path);
 
         // The upload cleared the pages: the poll sent just before it may have
         // left its one row.
@@ -732,7 +789,7 @@ private:
             QVERIFY(!dialog);
             QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 5000));
         }
-        QTest::qWait(settle_ms(b));
+        wait_all_read(path);
 
         // The upload cleared the pages: the poll sent just before it may have
         // left its one row.

@@ -53,6 +53,8 @@ struct Device
     std::function<int(int)> delay_fn;
     int unplug_after = -1;     // reads left before the device goes (-1: never)
     bool answers_twice = false;
+    int write_delay_ms = 0;
+    int writes_under_way = 0;   // called, their answers not yet given
     bool read_clock_held = false;
     long long read_clock_ms = 0;   // moved by advance_read_clock only
     std::vector<Bytes> writes;
@@ -329,6 +331,14 @@ void set_answers_twice(const std::string &path, bool twice)
         d->answers_twice = twice;
 }
 
+void set_write_delay(const std::string &path, int ms)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (Device *d = find(s, path))
+        d->write_delay_ms = ms;
+}
+
 void blip_leaving(const std::string &path, const Bytes &report)
 {
     State &s = state();
@@ -416,6 +426,19 @@ HIDSIM_COUNTER(close_count, closes)
 HIDSIM_COUNTER(open_handles, handles)
 HIDSIM_COUNTER(read_count, reads)
 #undef HIDSIM_COUNTER
+
+int unread(const std::string &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const Device *d = find(s, path);
+    if (!d || !d->present)
+        return -1;
+    int n = int(d->input.size()) + d->writes_under_way;
+    for (const Device::Later &l : d->later)
+        n += l.epoch == d->epoch;
+    return n;
+}
 
 int init_count()
 {
@@ -644,6 +667,30 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
     std::string path;
     unsigned long epoch;
     int write_no = 0;
+    int held_ms = 0;
+    std::string held_path;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (Device *d = alive(s, dev)) {
+            held_ms = d->write_delay_ms;
+            held_path = d->spec.path;
+            ++d->writes_under_way;
+        }
+    }
+    // Counted as under way until its answers are given, whichever way it ends.
+    struct UnderWay
+    {
+        State &s;
+        const std::string &path;
+        ~UnderWay()
+        {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (Device *d = find(s, path))
+                --d->writes_under_way;
+        }
+    } under_way{s, held_path};
+    if (held_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(held_ms));
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (dev && dev->closed && !dev->stale)

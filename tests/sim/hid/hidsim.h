@@ -84,6 +84,9 @@ void push_report(const std::string &path, const Bytes &report);
 // Every answer of the instrument is sent twice, the whole answer and then
 // the whole answer again, while set.
 void set_answers_twice(const std::string &path, bool twice);
+// Each write reaches the instrument only ms after hid_write is called (a
+// busy bus holds it); hid_write returns after that.
+void set_write_delay(const std::string &path, int ms);
 // As blip(), but the reports queued for reading stay queued, with `report`
 // after them: the next handle opened reads them first.
 void blip_leaving(const std::string &path, const Bytes &report);
@@ -102,6 +105,9 @@ void fail_next_reads(const std::string &path, int n);
 // Writes to handles of the path fail (-1) while set; nothing reaches the instrument.
 void set_write_fails(const std::string &path, bool fails);
 int read_count(const std::string &path);    // hid_read_timeout calls on its handles
+// Reports sent or still to come that no read has taken yet, and writes
+// under way (-1: unplugged).
+int unread(const std::string &path);
 int readers(const std::string &path);       // threads inside a read on its handles now
 // While held, reads on the path that find nothing time out by a clock of
 // the test's instead of the real one: only once advance_read_clock() has
