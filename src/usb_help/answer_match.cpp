@@ -36,12 +36,8 @@ void set_time_scale(double scale)
 
 }
 
-bool PollsWaiting::ask(quint32 second)
+bool PollsWaiting::ask()
 {
-    if (!m_hold && m_any_sent && second == m_second) {
-        qDebug() << "hid: a poll in the second of the last one is not sent";
-        return false;
-    }
     if (!m_in_flight)
         return true;
     // Not sent is not lost: no reading was asked for.
@@ -53,7 +49,6 @@ bool PollsWaiting::ask(quint32 second)
 void PollsWaiting::sent(quint32 second)
 {
     m_in_flight = true;
-    m_any_sent = true;
     m_second = second;
     m_clock.start();
 }

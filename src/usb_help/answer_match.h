@@ -43,12 +43,10 @@ public:
 
     explicit PollsWaiting(bool hold) : m_hold(hold) {}
 
-    // A poll is asked for at `second`: true when it is to be written now
-    // (then call sent(), then written() or unsent()); false when it is held
-    // or not sent. Where readings take their poll's second, a poll in the
-    // second the last one went out in is not sent: a late timer tick (a
-    // busy window) would give two readings one time.
-    bool ask(quint32 second = 0);
+    // A poll is asked for: true when it is to be written now (then call
+    // sent(), then written() or unsent()); false when it is held or not
+    // sent.
+    bool ask();
     // The poll goes out at `second` (counted before the write: a prompt
     // answer may be read before it returns).
     void sent(quint32 second);
@@ -76,7 +74,6 @@ private:
     bool m_in_flight = false;
     bool m_held = false;
     quint32 m_second = 0;
-    bool m_any_sent = false;
     QElapsedTimer m_clock;   // since the poll in flight went out
 };
 

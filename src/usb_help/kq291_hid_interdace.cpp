@@ -258,7 +258,7 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     const bool poll = cmd == 1;
     const quint32 second = quint32(app_env::now().toSecsSinceEpoch());
     if (poll) {
-        if (upload_held || !polls.ask(second))
+        if (upload_held || !polls.ask())
             return false;
     } else if (cmd == 2 && polls.in_flight() && connected) {
         qDebug() << "record count request waits for the poll in flight";
@@ -446,7 +446,7 @@ void KQ291_HID_INTERDACE::hid_receive()
                     break;
                 }
                 out.word = quint16(report_buf[0] << 8 | report_buf[1]);
-                // The second it was asked in: polls go out a second apart.
+                // The second it was asked in.
                 out.read_at = asked;
                 last_cmd = 0;
                 out.kind = Outcome::REALTIME;
