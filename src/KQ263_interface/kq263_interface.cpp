@@ -140,10 +140,28 @@ void KQ263_INTERFACE::KQ263_set_rt_data_plot(double lux_hundredths)
 }
 
 
-void KQ263_INTERFACE::add_rt_table_row(const QString &text)
+void KQ263_INTERFACE::add_rt_table_row(const QString &text, qint32 lux)
 {
-    frame::append_row(ui->RT_table_data, now_key, text,
-                      ui->radioButton_2->isChecked() ? QStringLiteral("fc") : QStringLiteral("lux"), true);
+    const int row = frame::append_row(ui->RT_table_data, now_key, text,
+                                      ui->radioButton_2->isChecked() ? QStringLiteral("fc") : QStringLiteral("lux"), true);
+    // The reading as sent, so that a new unit shows this row in it too.
+    if (QTableWidgetItem *item = ui->RT_table_data->item(row, 1))
+        item->setData(Qt::UserRole, lux);
+}
+
+void KQ263_INTERFACE::show_rows_in(bool fc)
+{
+    QTableWidget *table = ui->RT_table_data;
+    const QString unit = fc ? QStringLiteral("fc") : QStringLiteral("lux");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem *value = table->item(row, 1);
+        QTableWidgetItem *unit_item = table->item(row, 2);
+        const QVariant lux = value ? value->data(Qt::UserRole) : QVariant();
+        if (!lux.isValid() || !unit_item)
+            continue;
+        value->setText(kq263::table_text(kq263::shown_hundredths(lux.toInt(), fc)));
+        unit_item->setText(unit);
+    }
 }
 
 // ------------------------------------------------------------------ answers
@@ -161,7 +179,7 @@ void KQ263_INTERFACE::get_rt_data(QQueue<quint16> queue)
     // The answer has no time stamp: the row and the point take the PC's time.
     now_key = quint32(app_env::now().toSecsSinceEpoch());
     const double value = double(r.value);
-    add_rt_table_row(kq263::table_text(r.raw));
+    add_rt_table_row(kq263::table_text(r.raw), r.lux);
     KQ263_set_rt_data_plot(double(r.lux));
     emit USART_RX(r.whole);
     statistics.data_update(0, value);
@@ -211,9 +229,11 @@ void KQ263_INTERFACE::set_unit(int unit)
         ui->gunspeed->setRange(light_unit == 1 ? 36031 : 0, 0);
     }
     ui->gunspeed->setUnit(unit_text);
-    // The readings so far, graph, boxes and dial, in the new unit: one
-    // graph and one set of statistics hold one unit. The limits stay in lux.
+    // The readings so far, rows, graph, boxes and dial, in the new unit:
+    // one table, graph and set of statistics hold one unit, and so does the
+    // workbook. The limits stay in lux.
     const bool fc = unit != 0;
+    show_rows_in(fc);
     label_graph(unit_text);
     frame::show_series_as(*frame, rt_data, 0, lux_to_shown(fc), &statistics.items[0], true);
     ui->RT_plot->replot(QCustomPlot::rpRefreshHint);

@@ -1,5 +1,7 @@
 #include "KQ263_interface/kq263_words.h"
 
+#include "frame/decimal.h"
+
 namespace kq263 {
 
 bool decode_realtime(const QQueue<quint16> &words, bool fc, Reading *out)
@@ -23,12 +25,7 @@ qint32 shown_hundredths(qint32 lux, bool fc)
 
 QString table_text(qint32 raw)
 {
-    // Rounded half away from zero in whole hundredths: 123.45 is 123.5,
-    // which its single-precision value (123.449997) would not give.
-    const qint64 magnitude = qAbs(qint64(raw));
-    const qint64 tenths = (magnitude + 5) / 10;
-    const QString text = QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
-    return raw < 0 && tenths != 0 ? QLatin1Char('-') + text : text;
+    return frame::units_text(raw, 2);
 }
 
 Band gauge_band(float value, int light_unit)

@@ -23,7 +23,8 @@ bool decode_realtime(const QQueue<quint16> &words, bool fc, Reading *out);
 // Hundredths of a lux in hundredths of the unit shown.
 qint32 shown_hundredths(qint32 lux, bool fc);
 
-// The table's text of a count of hundredths: one decimal.
+// The table's text of a count of hundredths: all of them, as the boxes
+// are worked from them and a workbook keeps only the text.
 QString table_text(qint32 raw);
 
 // The gauge's scale for a value: 0 lux (1 fc) below 1000, then decades.

@@ -212,7 +212,9 @@ static bool value_in(const QString &cell, bool thermometer, const viewer_units::
         *shown = cell;
         return false;
     }
-    if (from && to && viewer_units::convert(number, *from, *to, to->decimals, family.rounding, shown, value)) {
+    const viewer_units::Rounding rounding = to && to->cut_into ? viewer_units::Rounding::Cut : family.rounding;
+    if (from && to
+        && viewer_units::convert(number, *from, *to, viewer_units::decimals_for(number, *to), rounding, shown, value)) {
         if (from == to || from->text == to->text)
             *value = number.toDouble();   // nothing converted: the value as written
         return true;

@@ -74,7 +74,15 @@ const Family &speed()
 
 const Family &light()
 {
-    static const Family f{{unit("lux", 1, 1, 1), unit("fc", 100, 1076, 1)}, Rounding::Nearest};
+    // Hundredths in the window's rows, tenths in older workbooks: each
+    // cell keeps its own. The window cuts lux to whole hundredths of fc.
+    static const Family f = [] {
+        Family light{{unit("lux", 1, 1, 1), unit("fc", 100, 1076, 1)}, Rounding::Nearest};
+        for (Unit &u : light.units)
+            u.keeps_more = true;
+        light.units[1].cut_into = true;
+        return light;
+    }();
     return f;
 }
 
@@ -171,6 +179,13 @@ QString number_text(const QString &text)
         return point - whole <= 15 ? text.mid(i, j - i) : QString();
     }
     return QString();
+}
+
+int decimals_for(const QString &number, const Unit &to)
+{
+    const int point = number.indexOf(QLatin1Char('.'));
+    const int in_cell = point < 0 ? 0 : number.size() - point - 1;
+    return to.keeps_more ? qMax(to.decimals, in_cell) : to.decimals;
 }
 
 bool convert(const QString &number, const Unit &from, const Unit &to, int decimals, Rounding rounding,

@@ -16,6 +16,10 @@ struct Unit
     qint64 den;
     qint64 offset;
     int decimals;   // as the window shows the unit
+    // A value converted into this unit is cut, as the window cuts it.
+    bool cut_into = false;
+    // More decimals when the cell has more (the window wrote fewer once).
+    bool keeps_more = false;
 };
 
 enum class Rounding { Nearest, Cut };
@@ -38,6 +42,9 @@ const Unit *find_suffix(const Family &family, const QString &text);
 // The first decimal number written in a text ("-2", "23.63", "4.000m/s");
 // empty when none.
 QString number_text(const QString &text);
+
+// The decimals `to` shows `number` (a decimal text) with.
+int decimals_for(const QString &number, const Unit &to);
 
 // `number` (a decimal text) in `from`, converted to `to` exactly and then
 // rounded or cut to `decimals`. False when the text holds no number.

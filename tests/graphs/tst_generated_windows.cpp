@@ -71,9 +71,6 @@ struct Model
     bool click_clears = false;   // a unit click clears the window
     // After clearing, a unit click leaves the boxes' texts for the next reading.
     bool click_keeps_cleared_boxes = false;
-    // The rows hold the value the boxes are worked from (else they show it
-    // rounded to fewer decimals, and a workbook keeps only that).
-    std::function<bool(bool stored)> rows_exact = [](bool) { return true; };
     int instrument_modes = 1;
     std::function<QMainWindow *()> open;
     std::function<void(QMainWindow *, const QString &)> connect;
@@ -206,7 +203,6 @@ const QVector<Model> &models()
         };
         m.box_unit = [](int fc, bool) { return QString(fc ? "fc" : "lux"); };
         m.viewer_choice = [](int fc) { return QString(fc ? "fc" : "lux"); };
-        m.rows_exact = [](bool) { return false; };   // hundredths shown to a tenth
         m.clear = clear_button;
         all << m;
     }
@@ -684,12 +680,11 @@ class tst_generated_windows : public QObject
             if (b->isVisibleTo(&v) && b->text().toLower().replace("²", "^2") == choice)
                 b->click();
         const QCustomPlot *plot = v.findChild<QCustomPlot *>("import_plot");
-        const bool exact = r.m.rows_exact(r.stored_page);
-        const QString window = QString(exact ? "%1 points, %2 %3 %4" : "%1 points")
+        const QString window = QString("%1 points, %2 %3 %4")
                                    .arg(r.graph()->dataCount())
                                    .arg(number_of(r.label("MAX_T_label")), number_of(r.label("MIN_T_label")),
                                         number_of(r.label("AVG_T_label")));
-        const QString viewer = QString(exact ? "%1 points, %2 %3 %4" : "%1 points")
+        const QString viewer = QString("%1 points, %2 %3 %4")
                                    .arg(plot->graphCount() ? plot->graph(0)->dataCount() : 0)
                                    .arg(number_of(v.findChild<QLineEdit *>("lineEdit_41")->text()),
                                         number_of(v.findChild<QLineEdit *>("lineEdit_33")->text()),
@@ -925,6 +920,11 @@ private slots:
                              {Op::Upload, 0, mixed}, {Op::Click, 0}, {Op::Click, 4}, {Op::Export}};
         QTest::newRow("KQ186 readings shown again in another unit, exported")
             << "KQ186" << QVector<Step>{{Op::Start}, {Op::Click, 0}, {Op::Poll}, {Op::Poll}, {Op::Click, 2}, {Op::Export}};
+        QTest::newRow("KQ263 readings to the hundredth, exported")
+            << "KQ263" << QVector<Step>{{Op::Start}, {Op::Poll}, {Op::Poll}, {Op::Poll}, {Op::Export}};
+        QTest::newRow("KQ263 rows of both units shown in lux, exported")
+            << "KQ263" << QVector<Step>{{Op::Start}, {Op::Poll}, {Op::Click, 1}, {Op::Poll}, {Op::Click, 0},
+                                        {Op::Export}, {Op::Click, 1}, {Op::Export}};
         QTest::newRow("KQ285 the weighting on view clicked")
             << "KQ285" << QVector<Step>{{Op::Start}, {Op::Click, 0}, {Op::Poll}, {Op::Poll}, {Op::Poll}, {Op::Click, 0},
                              {Op::Poll}};

@@ -62,6 +62,8 @@ struct Model
     // readings of the mode shown. Else it picks a unit everything converts to.
     bool modes = false;
     bool clears_on_click = false;
+    // A unit click writes the rows before in the new unit too.
+    bool rows_follow_unit = false;
     std::function<Words(quint32 time, Dec reading, int mode)> words;
     // The value in the unit shown (before the table's rounding or cut).
     std::function<Dec(Dec reading, int mode, int shown)> value;
@@ -126,6 +128,7 @@ const Model &model(const QString &name)
                 const Kq186Unit &u = KQ186_UNITS[unit];
                 return dec(cut(mul(pa, dec(u.factor)), u.decimals));
             };
+            m.rows_follow_unit = true;
             m.cell = [](Dec v, int) { return text_of(v.m, v.s); };
             m.unit_cell = [](Dec, int, int unit) { return QString(KQ186_UNITS[unit].name); };
             m.box_unit = [](int) { return QString(); };
@@ -146,7 +149,8 @@ const Model &model(const QString &name)
                 const qint64 h = whole(lux, 2);
                 return dec(shown == 1 ? h * 100 / 1076 : h, 2);
             };
-            m.cell = [](Dec v, int) { return rounded(v, 1); };
+            m.rows_follow_unit = true;
+            m.cell = [](Dec v, int) { return rounded(v, 2); };   // the hundredths the boxes are worked from
             m.unit_cell = [](Dec, int, int shown) { return QString(shown == 1 ? "fc" : "lux"); };
             m.box_unit = [](int shown) { return QString(shown == 1 ? "fc" : "lux"); };
             m.axis_label = [](int shown) { return QString(shown == 1 ? "fc" : "lux"); };
@@ -213,7 +217,7 @@ const Model &model(const QString &name)
             m.radios = QStringList{"radioButton", "radioButton_2"};
             m.words = [](quint32 t, Dec c, int) { return joined(time_words(t), {quint16(qint16(whole(c, 2))), 4500}); };
             m.value = [](Dec c, int, int shown) { return shown == 1 ? add(mul(c, dec("1.8")), dec(32, 0)) : c; };
-            // The table converts its rows with the unit.
+            m.rows_follow_unit = true;
             m.cell = [](Dec v, int shown) { return rounded(v, 2) + (shown == 1 ? "℉" : "℃"); };
             m.unit_cell = [](Dec, int, int) { return QStringLiteral("45.00%RH"); };
             m.box_unit = [](int shown) { return QString(shown == 1 ? "℉" : "℃"); };
@@ -316,14 +320,11 @@ class tst_unit_controls : public QObject
         const QString at = QStringLiteral("%1 %2: ").arg(m.name, when);
         QTableWidget *t = win.table();
 
-        // Table: every row as it went in (the thermo-hygrometer's and the
-        // pressure meter's in the unit shown).
+        // Table: every row as it went in (or in the unit shown).
         QCOMPARE(t->rowCount(), sent.size());
         for (int r = 0; r < sent.size(); ++r) {
             const Sent &s = sent[r];
-            const int in = QLatin1String(m.name) == QLatin1String("KQ257") || QLatin1String(m.name) == QLatin1String("KQ186")
-                               ? shown
-                               : s.shown;
+            const int in = m.rows_follow_unit ? shown : s.shown;
             const Dec v = m.value(s.reading, s.mode, in);
             QCOMPARE(at + rig::text_at(t, r, 1), at + m.cell(v, in));
             QCOMPARE(at + rig::text_at(t, r, 2), at + m.unit_cell(s.reading, s.mode, in));

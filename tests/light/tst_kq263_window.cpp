@@ -106,41 +106,39 @@ private slots:
     {
         QTest::addColumn<qint32>("raw");
         QTest::addColumn<bool>("fc");
-        QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("forwarded");
         QTest::addColumn<double>("gauge_min");
         QTest::addColumn<double>("gauge_max");
         QTest::addColumn<double>("needle");
-        // One decimal in the table, rounded in decimal: 123.45 is 123.5, though its
-        // single-precision value is 123.449997.
-        QTest::newRow("123.45 lux") << 12345 << false << "123.5" << "123.45lux" << 123 << 0.0 << 1000.0
+        // The row shows the box's hundredths (a workbook keeps only the row):
+        // 123.45 is 123.45, though its single-precision value is 123.449997.
+        QTest::newRow("123.45 lux") << 12345 << false << "123.45lux" << 123 << 0.0 << 1000.0
                                     << 123.44999694824219;
-        QTest::newRow("123.45 lux in fc") << 12345 << true << "11.5" << "11.47fc" << 11 << 0.0 << 1831.0
+        QTest::newRow("123.45 lux in fc") << 12345 << true << "11.47fc" << 11 << 0.0 << 1831.0
                                           << 11.470000267028809;
-        QTest::newRow("1000 lux") << 100000 << false << "1000.0" << "1000.00lux" << 1000 << 1000.0 << 100000.0
+        QTest::newRow("1000 lux") << 100000 << false << "1000.00lux" << 1000 << 1000.0 << 100000.0
                                   << 1000.0;
-        QTest::newRow("99.99 lux") << 9999 << false << "100.0" << "99.99lux" << 99 << 0.0 << 1000.0
+        QTest::newRow("99.99 lux") << 9999 << false << "99.99lux" << 99 << 0.0 << 1000.0
                                    << 99.98999786376953;
-        QTest::newRow("0.5 lux") << 50 << false << "0.5" << "0.50lux" << 0 << 0.0 << 1000.0 << 0.5;
-        QTest::newRow("1.15 lux") << 115 << false << "1.2" << "1.15lux" << 1 << 0.0 << 1000.0 << double(1.15f);
+        QTest::newRow("0.5 lux") << 50 << false << "0.50lux" << 0 << 0.0 << 1000.0 << 0.5;
+        QTest::newRow("1.15 lux") << 115 << false << "1.15lux" << 1 << 0.0 << 1000.0 << double(1.15f);
         // 12000 lux is 1115.24 fc: the fc bands are chosen by fc, so the dial shows the reading.
-        QTest::newRow("1115 fc") << 1200000 << true << "1115.2" << "1115.24fc" << 1115 << 0.0 << 1831.0
+        QTest::newRow("1115 fc") << 1200000 << true << "1115.24fc" << 1115 << 0.0 << 1831.0
                                  << double(1115.24f);
-        QTest::newRow("1831 fc") << 1970156 << true << "1831.0" << "1831.00fc" << 1831 << 1831.0 << 180031.0
+        QTest::newRow("1831 fc") << 1970156 << true << "1831.00fc" << 1831 << 1831.0 << 180031.0
                                  << 1831.0;
-        QTest::newRow("100000 lux") << 10000000 << false << "100000.0" << "100000.00lux" << 100000 << 100000.0
+        QTest::newRow("100000 lux") << 10000000 << false << "100000.00lux" << 100000 << 100000.0
                                     << 1000000.0 << 100000.0;
-        QTest::newRow("200000 fc") << 215200000 << true << "200000.0" << "200000.00fc" << 200000 << 180031.0
+        QTest::newRow("200000 fc") << 215200000 << true << "200000.00fc" << 200000 << 180031.0
                                    << 1800310.0 << 200000.0;
         // A negative count (signed 32 bits) truncates toward zero.
-        QTest::newRow("-1.5 lux") << -150 << false << "-1.5" << "-1.50lux" << -1 << 0.0 << 1000.0 << 0.0;
+        QTest::newRow("-1.5 lux") << -150 << false << "-1.50lux" << -1 << 0.0 << 1000.0 << 0.0;
     }
     void realtime_reading()
     {
         QFETCH(qint32, raw);
         QFETCH(bool, fc);
-        QFETCH(QString, row);
         QFETCH(QString, box);
         QFETCH(int, forwarded);
         QFETCH(double, gauge_min);
@@ -154,7 +152,7 @@ private slots:
         const QString unit = fc ? "fc" : "lux";
         QTableWidget *t = win.rt_table();
         QCOMPARE(rig::text_at(t, 0, 0), PC_TIME.toString("hh:mm:ss yyyy-MM-dd"));
-        QCOMPARE(rig::text_at(t, 0, 1), row);
+        QCOMPARE(rig::text_at(t, 0, 1) + unit, box);
         QCOMPARE(rig::text_at(t, 0, 2), unit);
         QCOMPARE(win.label("MAX_T_label"), box);
         QCOMPARE(win.label("MIN_T_label"), box);
@@ -194,8 +192,9 @@ private slots:
         QCOMPARE(win.get<GaugeSpeed>("gunspeed")->value(), 30.0);
     }
 
-    // fc shows everything in fc (rows keep the unit they were written in);
-    // the limits stay in lux, the unit the menu's page labels them with.
+    // fc shows everything in fc, the rows written before too (a workbook
+    // then holds what the boxes are worked from); the limits stay in lux,
+    // the unit the menu's page labels them with.
     void switching_to_fc_shows_the_readings_in_fc_and_keeps_lux_limits()
     {
         Window win({12345, 30000, 12345});
@@ -219,10 +218,8 @@ private slots:
         QCOMPARE(win.label("upper_count"), QString("0"));
         QTableWidget *t = win.rt_table();
         QCOMPARE(t->rowCount(), 3);
-        QCOMPARE(rig::text_at(t, 0, 2), QString("lux"));
-        QCOMPARE(rig::text_at(t, 1, 1), QString("300.0"));
-        QCOMPARE(rig::text_at(t, 2, 1), QString("11.5"));
-        QCOMPARE(rig::text_at(t, 2, 2), QString("fc"));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(rig::text_at(t, r, 1) + rig::text_at(t, r, 2), (QStringList{"11.47fc", "27.88fc", "11.47fc"}[r]));
         QCOMPARE(win.label("MAX_T_label"), QString("27.88fc"));
         QCOMPARE(win.label("AVG_T_label"), QString("16.94fc"));
         QCOMPARE(win.label("lower_count"), QString("0"));
@@ -235,6 +232,10 @@ private slots:
         win.get<QRadioButton>("radioButton")->click();
         QCOMPARE(gauge_range(win.gauge()), qMakePair(0.0, 1000.0));
         QCOMPARE(win.graph()->data()->at(1)->value, 300.0);
+        // Each row from the reading it keeps, not from its fc text.
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(rig::text_at(t, r, 1) + rig::text_at(t, r, 2), (QStringList{"123.45lux", "300.00lux", "123.45lux"}[r]));
+        QVERIFY(window_kit::cell_red(t, 1, 1));
         win.poll();
         QCOMPARE(win.label("MAX_T_label"), QString("300.00lux"));
         QCOMPARE(win.label("MIN_T_label"), QString("123.45lux"));
@@ -353,7 +354,7 @@ private slots:
                 QCOMPARE(cell["type"].toString(), QString("s"));
                 QCOMPARE(cell["rgb"].toString(), QString(r >= 1 && c == 1 ? "FFFF0000" : ""));
             }
-        QCOMPARE(value("B4"), QString("1000.0"));
+        QCOMPARE(value("B3") + " " + value("B4"), QString("123.45 1000.00"));
     }
 
     void printed_table_and_picture()
@@ -367,11 +368,11 @@ private slots:
         const QString text = window_kit::pdf_text(pdf);
         QVERIFY2(text.contains("KQ263 datasheet"), qPrintable(text));
         QVERIFY(text.contains("light value"));
-        QVERIFY(text.contains("123.5"));
-        QVERIFY(text.contains("1000.0"));
+        QVERIFY(text.contains("123.45"));
+        QVERIFY(text.contains("1000.00"));
         QCOMPARE(text.count("lux"), 2);
-        QVERIFY(window_kit::pdf_word_on_red(pdf, "1000.0"));
-        QVERIFY(!window_kit::pdf_word_on_red(pdf, "123.5"));
+        QVERIFY(window_kit::pdf_word_on_red(pdf, "1000.00"));
+        QVERIFY(!window_kit::pdf_word_on_red(pdf, "123.45"));
 
         const QString picture = win.dir.file("graph.pdf");
         QVERIFY(window_kit::print_preview_to_pdf([&] { win.w->Printf_BMP_Slot(); }, picture));

@@ -296,16 +296,16 @@ private slots:
             row(QString("KQ186 %1 Pa in %2").arg(p.pa, p.unit), "KQ186", "", w, e);
         }
 
-        // KQ263: hundredths of a lux; fc is lux ÷ 10.76, cut to hundredths.
+        // KQ263: hundredths of a lux, all shown; fc is lux ÷ 10.76, cut to hundredths.
         {
             const qint64 lux = 12340;
             const Dec v = dec(lux, 2);
             row("KQ263 123.40 lux", "KQ263", "", {quint16(lux & 0xFFFF), quint16(lux >> 16), 0},
-                {{rounded(v, 1), "lux"}, stats(rounded(v, 2), "lux"), {"gunspeed=" + rounded(v, 2)}});
+                {{rounded(v, 2), "lux"}, stats(rounded(v, 2), "lux"), {"gunspeed=" + rounded(v, 2)}});
             const qint64 raw = 1199956;   // 11999.56 lux: 1115.20 fc
             const Dec fc = dec(raw * 100 / 1076, 2);
             row("KQ263 1115.20 fc", "KQ263", "radioButton_2", {quint16(raw & 0xFFFF), quint16(raw >> 16), 0},
-                {{rounded(fc, 1), "fc"}, stats(rounded(fc, 2), "fc"), {"gunspeed=" + rounded(fc, 2)}});
+                {{rounded(fc, 2), "fc"}, stats(rounded(fc, 2), "fc"), {"gunspeed=" + rounded(fc, 2)}});
         }
 
         // KQ278: hundredths of m/s times the unit's factor, three decimals;
@@ -505,7 +505,7 @@ private slots:
         {
             const QVector<Dec> v = {dec(1, 2), dec(2, 2)};
             QTest::newRow("KQ263 0.015 lux") << "KQ263" << "" << QVector<hidsim::Words>{{1, 0, 0}, {2, 0, 0}}
-                                             << QVector<quint16>() << QStringList{rounded(v[0], 1), "lux"}
+                                             << QVector<quint16>() << QStringList{rounded(v[0], 2), "lux"}
                                              << stats(v, "lux") << QStringList();
         }
 

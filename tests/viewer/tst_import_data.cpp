@@ -427,6 +427,14 @@ private slots:
                                    << QStringList{"107.60lux", "107.60lux", "107.60lux"};
         QTest::newRow("KQ263 fc") << kq263 << "fc" << QStringList{T0, "10.0", "fc"}
                                   << QStringList{"10.00fc", "10.00fc", "10.00fc"};
+        // The window's rows now hold hundredths; in fc they are cut as the
+        // window cuts them: 123.49 / 10.76 = 11.4767.
+        const QString hundredths =
+            text_book("KQ263 datasheet", {{"Date", "light value", "unit"}, {T0, "123.49", "lux"}});
+        QTest::newRow("KQ263 hundredths") << hundredths << "" << QStringList{T0, "123.49", "lux"}
+                                          << QStringList{"123.49lux", "123.49lux", "123.49lux"};
+        QTest::newRow("KQ263 hundredths in fc") << hundredths << "fc" << QStringList{T0, "11.47", "fc"}
+                                                << QStringList{"11.47fc", "11.47fc", "11.47fc"};
 
         // Real-time page: value and unit split under merged headers.
         const QString kq278_rt = book([](workbook::Writer &w) {

@@ -361,7 +361,8 @@ const QMap<QString, UnitRule> &rules(const QString &model)
 {
     static const QMap<QString, UnitRule> kq240{{"℃", {"1", "1", "0", 1}}, {"℉", {"1.8", "1", "32", 1}}};
     static const QMap<QString, UnitRule> kq257{{"℃", {"1", "1", "0", 2}}, {"℉", {"1.8", "1", "32", 2}}};
-    static const QMap<QString, UnitRule> kq263{{"lux", {"1", "1", "0", 1}}, {"fc", {"1", "10.76", "0", 1}}};
+    // Light: hundredths, as the window's rows have them.
+    static const QMap<QString, UnitRule> kq263{{"lux", {"1", "1", "0", 2}}, {"fc", {"1", "10.76", "0", 2}}};
     static const QMap<QString, UnitRule> kq278{{"m/s", {"1", "1", "0", 3}},      {"ft/s", {"3.28", "1", "0", 3}},
                                                {"km/h", {"3.6", "1", "0", 3}},   {"knots", {"1.94", "1", "0", 3}},
                                                {"mile/h", {"2.24", "1", "0", 3}}, {"ft/m", {"196.85", "1", "0", 3}}};
@@ -391,7 +392,8 @@ QString converted(const QString &model, const QString &number, const QString &fr
     const Ratio base = divide(mul(add(dec(number), {-dec(f.offset).n, dec(f.offset).d}), dec(f.divisor)),
                               dec(f.factor));
     const Ratio value = add(divide(mul(base, dec(t.factor)), dec(t.divisor)), dec(t.offset));
-    return text_of(value, t.decimals, model == "KQ186");
+    // The window cuts pressures, and lux into fc.
+    return text_of(value, t.decimals, model == "KQ186" || (model == "KQ263" && plain_unit(to) == "fc"));
 }
 
 // Every point of every graph inside both visible axes.
