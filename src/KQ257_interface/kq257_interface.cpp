@@ -48,6 +48,7 @@ KQ257_INTERFACE::KQ257_INTERFACE(QWidget *parent)
     hooks.retranslate = [this] { ui->retranslateUi(this); };
     hooks.send_command = [this](int cmd) { emit HID_write_cmd(cmd); };
     hooks.clear_model = [this] { clear_model(); };
+    hooks.page_shown = [this] { show_page_statistics(); };
     m_frame = new frame::ModelFrame(this, config, hooks);
     m_frame->base_init();
 
@@ -203,6 +204,21 @@ void KQ257_INTERFACE::show_statistics(int record)
     frame::set_steady_text(ui->MAX_H_label, frame::rounded_text(frame::exact_reading(hr.max, 2), 2) + rh);
     frame::set_steady_text(ui->MIN_H_label, frame::rounded_text(frame::exact_reading(hr.min, 2), 2) + rh);
     frame::set_steady_text(ui->AVG_H_label, frame::rounded_text(frame::running_mean(hr, 2), 2) + rh);
+}
+
+// The boxes of the page in view: a turn of the page shows its own rows',
+// none when it has none.
+void KQ257_INTERFACE::show_page_statistics()
+{
+    const int record = m_frame->stored_page_shown() ? 3 : 0;
+    if (!statistics.items[record].samples.isEmpty()) {
+        show_statistics(record);
+        return;
+    }
+    labels_record = -1;
+    for (QLabel *label : {ui->MAX_T_label, ui->MIN_T_label, ui->AVG_T_label, ui->MAX_H_label, ui->MIN_H_label,
+                          ui->AVG_H_label})
+        frame::set_steady_text(label, QString());
 }
 
 void KQ257_INTERFACE::get_rt_data(QQueue<quint16> queue)

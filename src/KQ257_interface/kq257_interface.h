@@ -93,6 +93,7 @@ private:
     void clear_model();
     void fit_statistics_bar();
     void show_statistics(int record);
+    void show_page_statistics();
     QTableWidgetItem *temperature_item(double celsius, const QString &text) const;
 
     Ui::KQ257_INTERFACE *ui;

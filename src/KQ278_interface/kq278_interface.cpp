@@ -49,6 +49,7 @@ KQ278_INTERFACE::KQ278_INTERFACE(QWidget *parent)
         save_count = 0;
         statistics.reset_all();
     };
+    hooks.page_shown = [this] { show_page_statistics(); };
     hooks.fill_workbook = [](workbook::Writer &w, const QTableWidget *table, bool stored) {
         if (stored)
             frame::write_text_layout(w, table, TITLE, false);
@@ -208,6 +209,15 @@ void KQ278_INTERFACE::get_rt_data(QQueue<quint16> queue)
     if (statistics.data_update(0, speed) != DATA_STATISTICS::NO_ALARM)
         frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
     frame::show_statistics(this, statistics.items[0], unit_text, true, kq278::k_speed_scale);
+}
+
+// The boxes of the page in view: a turn of the page shows its own rows'.
+void KQ278_INTERFACE::show_page_statistics()
+{
+    if (frame->stored_page_shown())
+        frame::show_statistics(this, statistics.items[1], QStringLiteral("m/s"), false, 3);   // thousandths of m/s
+    else
+        frame::show_statistics(this, statistics.items[0], unit_text, false, kq278::k_speed_scale);
 }
 
 void KQ278_INTERFACE::get_save_data(QQueue<quint16> queue)

@@ -76,6 +76,7 @@ public slots:
     void KQ278_preview_table(QPrinter *printer);
 
 private:
+    void show_page_statistics();
     void clear_all_data();
     void set_unit(int unit);
     double speed_unit_convert(double value, int unit);

@@ -51,6 +51,7 @@ KQ291_INTERFACE::KQ291_INTERFACE(QWidget *parent)
     hooks.retranslate = [this] { ui->retranslateUi(this); };
     hooks.send_command = [this](int cmd) { emit HID_write_cmd(cmd); };
     hooks.clear_model = [this] { statistics.reset_all(); };
+    hooks.page_shown = [this] { show_page_statistics(); };
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
@@ -184,6 +185,15 @@ void KQ291_INTERFACE::get_rt_data(QQueue<quint16> queue)
     if (statistics.data_update(0, level) != DATA_STATISTICS::NO_ALARM)
         frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
     frame::show_statistics(this, statistics.items[0], BOX_UNIT, true, 1);   // tenths of a dB
+}
+
+// The boxes of the page in view: a turn of the page shows its own rows'.
+void KQ291_INTERFACE::show_page_statistics()
+{
+    if (frame->stored_page_shown())
+        frame::show_statistics(this, statistics.items[1], QString(), false, 1);
+    else
+        frame::show_statistics(this, statistics.items[0], BOX_UNIT, false, 1);
 }
 
 void KQ291_INTERFACE::get_save_data(QMap<uint32_t, float> qmap_data)

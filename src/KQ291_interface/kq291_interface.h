@@ -77,6 +77,7 @@ public slots:
     void KQ291_preview_table(QPrinter *printer);
 
 private:
+    void show_page_statistics();
     void clear_all_data();
     void set_weighting(int type);
     void KQ291_plot_widget_init(QCustomPlot *plot, int, QString name, QString);

@@ -336,8 +336,8 @@ private slots:
     }
 
     // Pictures: the real-time page is the whole plot area, the stored page
-    // the stored graph at five times its size; a name without suffix gets
-    // ".bmp".
+    // the stored graph at five times its size, its records drawn in it; a
+    // name without suffix gets ".bmp".
     void picture_export_data()
     {
         QTest::addColumn<QString>("model");
@@ -347,7 +347,7 @@ private slots:
     void picture_export()
     {
         QFETCH(QString, model);
-        Window win(::model(model));
+        Window win(::model(model), nullptr, nullptr, 2);
         win.poll();
         window_kit::SaveNames names;
         names.answer = win.dir.file("rt");
@@ -357,13 +357,31 @@ private slots:
         QImage rt(win.dir.file("rt.bmp"));
         QVERIFY(!rt.isNull());
         QCOMPARE(rt.size(), win.get<QWidget>("plotwidget")->size());
-        win.get<QStackedWidget>("polt")->setCurrentIndex(1);
+        QCOMPARE(boxes.count(), 0);
+        QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() > 0 && !rig::waiting_box_visible(); },
+                                    10000));
+        const int upload_boxes = boxes.count();   // its waiting box
         names.answer = win.dir.file("up.bmp");
         QMetaObject::invokeMethod(win.w, "SAVE_BMP_Slot");
         QCOMPARE(names.proposed.last(), QStringLiteral("upload.bmp"));
         QImage up(win.dir.file("up.bmp"));
-        QCOMPARE(up.size(), win.get<QWidget>("read_plot")->size() * 5);
-        QCOMPARE(boxes.count(), 0);
+        auto *plot = win.get<QCustomPlot>("read_plot");
+        QCOMPARE(up.size(), plot->size() * 5);
+        QCOMPARE(boxes.count(), upload_boxes);
+        // Each point of the stored graph is drawn in red where it lies.
+        const QCPGraph *g = plot->graph(0);
+        QVERIFY(g->dataCount() > 0);
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+            const QPoint at(int(g->keyAxis()->coordToPixel(it->key) * 5), int(g->valueAxis()->coordToPixel(it->value) * 5));
+            bool red = false;
+            for (int dx = -6; dx <= 6 && !red; ++dx)
+                for (int dy = -6; dy <= 6 && !red; ++dy) {
+                    const QColor c = up.pixelColor(at + QPoint(dx, dy));
+                    red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+                }
+            QVERIFY2(red, qPrintable(QString("no red at %1,%2 for the record %3").arg(at.x()).arg(at.y()).arg(it->value)));
+        }
     }
 
     // Switching the language back to English does so at once and says that

@@ -27,10 +27,13 @@
 #include "import_data/import_data.h"
 #include "instrument_words.h"
 #include "model_kq291.h"
+#include "save_data_index/save_data_index.h"
 #include "serialsim.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -80,6 +83,13 @@ struct Model
     // The value in the unit or mode shown.
     std::function<Dec(Dec reading, int shown)> value = [](Dec r, int) { return r; };
     std::function<int(int shown)> box_decimals = [](int) { return 2; };
+    // The unit the stored page shows its records in, for the control on view.
+    std::function<int(int shown)> stored_unit = [](int shown) { return shown; };
+    // Stored records are drawn by their number: one with no time too.
+    bool stored_by_number = false;
+    // Stored records' times lie within this many seconds (one day: records
+    // that one date of the instrument's index brings).
+    quint32 stored_span = 100000;
     std::function<QString(int shown, bool stored)> box_unit = [](int, bool) { return QString(); };
     // Text of a viewer radio choosing `shown`, lower case.
     std::function<QString(int shown)> viewer_choice;
@@ -213,8 +223,17 @@ const QVector<Model> &models()
                           "radioButton_6"};
         windowed<KQ278_INTERFACE>(m);
         m.click_clears = true;
-        m.reading = [](QRandomGenerator &g, bool) { return hundredths(g, 0, 4500); };
+        m.upload = true;
+        // Real time in hundredths of m/s, stored records in thousandths.
+        m.reading = [](QRandomGenerator &g, bool stored) {
+            return stored ? dec(g.bounded(0, 45000), 3) : hundredths(g, 0, 4500);
+        };
         m.rt_words = [](const Rec &r) { return joined(time_words(r.time), {quint16(scaled(r.reading, 2)), 2150}); };
+        m.stored_words = [](const Rec &r) {
+            return joined({quint16(scaled(r.reading, 3)), 215}, time_words(r.time));
+        };
+        m.stored_unit = [](int) { return 0; };   // m/s, whatever unit is checked
+        m.stored_by_number = true;
         m.value = [](Dec ms, int unit) { return mul(ms, dec(KQ278_UNITS[unit][1])); };
         m.box_unit = [](int unit, bool) { return QString(KQ278_UNITS[unit][0]); };
         m.viewer_choice = [](int unit) { return QString(KQ278_UNITS[unit][0]).toLower(); };
@@ -227,8 +246,10 @@ const QVector<Model> &models()
         m.name = "KQ291";
         m.radios = radio_names(1);
         windowed<KQ291_INTERFACE>(m);
+        m.upload = true;
         m.reading = [](QRandomGenerator &g, bool) { return tenths(g, 300, 1300); };
-        m.box_unit = [](int, bool) { return QString("dBA"); };
+        m.stored_span = 40000;
+        m.box_unit = [](int, bool stored) { return stored ? QString() : QString("dBA"); };
         m.viewer_choice = [](int) { return QString("dba"); };
         m.clear = clean_slot;
         m.own_instrument = [] { return std::make_shared<hidsim::Kq291Instrument>(); };
@@ -244,6 +265,10 @@ const QVector<Model> &models()
         windowed<KQ257_INTERFACE>(m);
         m.reading = [](QRandomGenerator &g, bool) { return hundredths(g, -4000, 8000); };
         m.rt_words = [](const Rec &r) {
+            return joined(time_words(r.time), {quint16(qint16(scaled(r.reading, 2))), 4500});
+        };
+        m.upload = true;
+        m.stored_words = [](const Rec &r) {
             return joined(time_words(r.time), {quint16(qint16(scaled(r.reading, 2))), 4500});
         };
         m.value = [](Dec c, int f) { return f ? add(mul(c, dec("1.8")), dec(32, 0)) : c; };
@@ -477,7 +502,7 @@ class tst_generated_windows : public QObject
                 out << out.last();
                 continue;
             }
-            const quint32 t = g.bounded(6) == 0 ? 0u : 1600000000u + quint32(g.bounded(0, 100000));
+            const quint32 t = g.bounded(6) == 0 ? 0u : 1600000000u + quint32(g.bounded(0, int(m.stored_span)));
             out << Rec{t, m.reading(g, true), m.modes ? (one_mode ? only : g.bounded(m.instrument_modes)) : 0};
         }
         return out;
@@ -504,6 +529,39 @@ class tst_generated_windows : public QObject
                 steps << Step{Op::Export};
         }
         return steps;
+    }
+
+    // The sound level meter keeps its records in blocks listed by date: a
+    // record a block here, one of no time in a block whose date is none (a
+    // clock never set). The operator picks the first record's date, which
+    // brings the blocks from its first to its last place in the list.
+    void upload_by_date(Run &r, const QVector<Rec> &records)
+    {
+        using Block = hidsim::Kq291Instrument::Block;
+        std::vector<Block> blocks;
+        QStringList dates;
+        for (const Rec &x : records) {
+            const QDateTime t = QDateTime::fromSecsSinceEpoch(x.time, Qt::UTC);
+            const std::vector<uint16_t> sample{quint16(scaled(x.reading, 1))};
+            blocks.push_back(x.time ? Block{t.date().year() - 2000, t.date().month(), t.date().day(), t.time().hour(),
+                                            t.time().minute(), t.time().second(), sample}
+                                    : Block{24, 13, 1, 0, 0, 0, sample});
+            dates << (x.time ? t.date().toString("yy-MM-dd") : QString());
+        }
+        static_cast<hidsim::Kq291Instrument &>(*r.device).set_blocks(blocks);
+        const QString date = dates.first();
+        const int first = dates.indexOf(date), last = dates.lastIndexOf(date);
+        QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+        auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>();
+        QVERIFY(dialog);
+        auto *list = dialog->findChild<QListWidget *>("listWidget");
+        const QList<QListWidgetItem *> items = list->findItems(date, Qt::MatchExactly);
+        QVERIFY2(!items.isEmpty(), qPrintable("no date " + date + " to choose"));
+        list->setCurrentItem(items.first());
+        auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
+        QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click", Qt::QueuedConnection);
+        QVERIFY(r.wait_upload(last - first + 1));
+        r.stored = records.mid(first, last - first + 1);
     }
 
     // Runs one step as the operator would, and as the instrument answers.
@@ -579,14 +637,20 @@ class tst_generated_windows : public QObject
                 r.upload_checked = false;
                 return;
             }
-            r.script->stored = s.records;
             r.boxes_kept = false;
-            r.inst->set_stored_frames(s.records.size());
-            const size_t asked = r.inst->received(2).size();
-            QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-            QVERIFY(testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000));
-            QVERIFY(r.wait_upload(s.records.size()));
-            r.stored = s.records;
+            if (m.own_instrument) {
+                upload_by_date(r, s.records);
+                if (QTest::currentTestFailed())
+                    return;
+            } else {
+                r.script->stored = s.records;
+                r.inst->set_stored_frames(s.records.size());
+                const size_t asked = r.inst->received(2).size();
+                QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+                QVERIFY(testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000));
+                QVERIFY(r.wait_upload(s.records.size()));
+                r.stored = s.records;
+            }
             r.rt.clear();
             r.stored_page = true;
             r.polling = false;
@@ -622,22 +686,23 @@ class tst_generated_windows : public QObject
         QVERIFY2(t->rowCount() == rows.size(),
                  qPrintable(at + QString("%1 rows, %2 sent").arg(t->rowCount()).arg(rows.size())));
 
+        const int in = r.stored_page ? m.stored_unit(r.shown) : r.shown;
         QVector<Dec> values;
         QVector<double> points;
         for (const Rec &x : rows) {
             if (m.modes && x.mode != r.shown)
                 continue;
-            const Dec v = m.value(x.reading, r.shown);
+            const Dec v = m.value(x.reading, in);
             values << v;
-            if (!r.stored_page || x.time != 0)
+            if (!r.stored_page || x.time != 0 || m.stored_by_number)
                 points << as_double(v);
         }
         compare_graph(r.graph(), points, at);
         if (QTest::currentTestFailed())
             return;
 
-        const int d = m.box_decimals(r.shown);
-        const QString unit = m.box_unit(r.shown, r.stored_page);
+        const int d = m.box_decimals(in);
+        const QString unit = m.box_unit(in, r.stored_page);
         if (r.boxes_kept) {
         } else if (values.isEmpty()) {
             QVERIFY2(r.label("MAX_T_label").isEmpty() && r.label("AVG_T_label").isEmpty(),
@@ -675,7 +740,7 @@ class tst_generated_windows : public QObject
             return;
         import_data v(nullptr, path);
         QVERIFY2(v.read_error().isEmpty(), qPrintable(v.read_error()));
-        const QString choice = r.m.viewer_choice(r.shown);
+        const QString choice = r.m.viewer_choice(r.stored_page ? r.m.stored_unit(r.shown) : r.shown);
         for (QRadioButton *b : v.findChildren<QRadioButton *>())
             if (b->isVisibleTo(&v) && b->text().toLower().replace("²", "^2") == choice)
                 b->click();
