@@ -37,6 +37,8 @@ KQ174_INTERFACE::KQ174_INTERFACE(QWidget *parent)
     hooks.page_shown = [this] { show_shown_statistics(); };
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
+    // A mode click goes to the instrument from the first Start on.
+    frame->let_choice_reach_instrument(false);
 
     link = frame::make_hid_link(this);
     // An upload the instrument never answers must not leave the waiting box up.
@@ -256,13 +258,11 @@ void KQ174_INTERFACE::get_save_data(QQueue<quint16> queue)
     for (const KQ174_SAVE_ITEM &item : records)
         save_list.append(item);
     refresh_save_table();
-    // Records of other modes only: one of theirs is shown, not an empty graph.
-    const int shown = save_data->mode_with_readings(kq174::MODE_COUNT);
-    if (shown != save_data->shown_mode()) {
-        mode_radio(shown)->setChecked(true);   // sends nothing
-        display_unit_str = kq174::unit_text(shown);
-        show_mode(shown);
-    }
+    frame->show_mode_with_records(save_data, kq174::MODE_COUNT, [this](int m) { return mode_radio(m); },
+                                  [this](int m) {
+                                      display_unit_str = kq174::unit_text(m);
+                                      show_mode(m);
+                                  });
     frame->close_wait_box();
     frame::finish_stored(*frame);
 }
@@ -306,7 +306,6 @@ void KQ174_INTERFACE::on_start_button_clicked(bool checked)
     frame->start(checked);
     if (!checked)
         return;
-    mode_sent = true;
     enable_mode_choice(true);
     ui->groupBox->setEnabled(true);
 }
@@ -315,7 +314,6 @@ void KQ174_INTERFACE::on_upload_Button_clicked(bool checked)
 {
     save_list.clear();
     save_shown = 0;
-    mode_sent = false;
     frame->upload(checked);
     // The "set" group stays enabled; the span is locked, and the mode
     // radios only pick which mode's stored records are shown.
@@ -362,6 +360,6 @@ void KQ174_INTERFACE::choose_mode(int mode)
 void KQ174_INTERFACE::set_mode(int mode)
 {
     refresh_save_table();
-    if (mode_sent && !ui->upload_Button->isChecked())
+    if (frame->choice_reaches_instrument() && !ui->upload_Button->isChecked())
         emit HID_write_cmd(4, mode, 0);
 }

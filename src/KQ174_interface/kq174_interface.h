@@ -114,9 +114,6 @@ private:
     // Records of save_list already in the stored views: a mode change
     // must not append them a second time.
     int save_shown = 0;
-    // A mode click goes to the instrument between a Start and the next
-    // upload click; after an upload it only picks the stored mode shown.
-    bool mode_sent = false;
     QVector<double> mode_limits;
     qint64 high_alarm_count = 0;
     qint64 low_alarm_count = 0;

@@ -219,12 +219,8 @@ void KQ285_INTERFACE::get_save_data(QQueue<quint16> queue)
             statistics.data_update(1, s.level);
         frame::show_statistics(this, statistics.items[1], QString(), false, 1);   // tenths
     }
-    // Records of another weighting only: theirs is shown, not an empty graph.
-    const int shown = save_data->mode_with_readings(3);
-    if (shown != save_data->shown_mode()) {
-        weighting_radio(shown)->setChecked(true);   // sends nothing
-        show_weighting(shown);
-    }
+    frame->show_mode_with_records(save_data, 3, [this](int w) { return weighting_radio(w); },
+                                  [this](int w) { show_weighting(w); });
     frame->close_wait_box();
     frame::finish_stored(*frame);
 }
@@ -233,7 +229,6 @@ void KQ285_INTERFACE::get_save_data(QQueue<quint16> queue)
 
 void KQ285_INTERFACE::on_upload_Button_clicked(bool checked)
 {
-    weighting_sent = false;
     frame->upload(checked);
     // The weighting radios stay usable: they choose which weighting's
     // records the stored graph and boxes show. Until Start or Pause a
@@ -244,14 +239,12 @@ void KQ285_INTERFACE::on_upload_Button_clicked(bool checked)
 void KQ285_INTERFACE::on_start_button_clicked(bool checked)
 {
     frame->start(checked);
-    if (checked)
-        weighting_sent = true;
 }
 
 void KQ285_INTERFACE::on_Pause_Button_clicked()
 {
     frame->pause();
-    weighting_sent = true;
+    frame->let_choice_reach_instrument(true);   // Pause ends the stored choice too
 }
 
 void KQ285_INTERFACE::on_sync_Button_clicked()
@@ -285,7 +278,7 @@ QRadioButton *KQ285_INTERFACE::weighting_radio(int weighting) const
 
 void KQ285_INTERFACE::set_weighting(int type)
 {
-    if (weighting_sent && type >= 0 && type <= 2)
+    if (frame->choice_reaches_instrument() && type >= 0 && type <= 2)
         emit HID_write_cmd(4, type, 0);
     statistics.reset_all();
     // The statistics start again from the rows on view, as the graph

@@ -101,7 +101,6 @@ private:
     CLEAN_DATA *clean_dialog = nullptr;
     // A weighting click goes to the instrument; not from an upload to the
     // next Start or Pause, when the click only picks the stored weighting shown.
-    bool weighting_sent = true;
 };
 
 #endif

@@ -24,6 +24,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -335,6 +336,7 @@ void ModelFrame::start(bool checked)
 {
     if (!checked)
         return;
+    m_choice_sent = true;
     if (!m_poll_timer->isActive())
         m_poll_timer->start();
     if (polt && polt->currentIndex() == 1)
@@ -374,6 +376,7 @@ void ModelFrame::set_stamp(int seconds)
 
 void ModelFrame::upload(bool checked)
 {
+    m_choice_sent = false;
     m_poll_timer->stop();
     // Polling has stopped: a Start still shown checked took two clicks to
     // poll again (the first only unchecked it).
@@ -417,6 +420,16 @@ void ModelFrame::end_upload_with_choice()
         Pause_Button->setChecked(false);
     if (groupBox)
         groupBox->setEnabled(true);
+}
+
+void ModelFrame::show_mode_with_records(Series *stored, int modes, const std::function<QRadioButton *(int)> &radio,
+                                        const std::function<void(int)> &show)
+{
+    const int mode = stored->mode_with_readings(modes);
+    if (mode == stored->shown_mode())
+        return;
+    radio(mode)->setChecked(true);   // sends nothing
+    show(mode);
 }
 
 void ModelFrame::upload_waiting_on(bool checked, const std::function<void()> &wait)

@@ -19,6 +19,7 @@ class QMainWindow;
 class QMessageBox;
 class QPrinter;
 class QPushButton;
+class QRadioButton;
 class QSettings;
 class QStackedWidget;
 class QStatusBar;
@@ -140,6 +141,17 @@ public:
     // Start and Pause unchecked, the "set" group left usable, its radios
     // choosing which of the stored records graph and boxes show.
     void end_upload_with_choice();
+    // After the stored records came: when the mode shown holds none of
+    // them, checks the radio of a mode they hold (`radio(mode)`; nothing is
+    // sent) and shows it (`show(mode)`), so no upload leaves its rows
+    // beside an empty graph.
+    void show_mode_with_records(Series *stored, int modes, const std::function<QRadioButton *(int)> &radio,
+                                const std::function<void(int)> &show);
+    // Whether a mode radio's click goes to the instrument: not from an
+    // upload click until the next Start (a click then only picks which
+    // stored records are shown). A window may allow it again sooner.
+    bool choice_reaches_instrument() const { return m_choice_sent; }
+    void let_choice_reach_instrument(bool on) { m_choice_sent = on; }
     // An upload whose waiting box the window runs itself (the record-index
     // dialog's): `wait` runs that box and returns once it is closed. Ends
     // with lock_after_upload().
@@ -234,6 +246,7 @@ private:
     QTranslator *m_translator = nullptr;
     QTimer *m_status_timer = nullptr;
     QTimer *m_poll_timer = nullptr;
+    bool m_choice_sent = true;
     QLabel *m_clock_label = nullptr;
     QLabel *m_icon_label = nullptr;
     QLabel *m_link_label = nullptr;
