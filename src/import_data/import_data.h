@@ -127,7 +127,9 @@ private:
     QStringList modes_in_file() const;
     void KQ285_mode_radios();
     bool speed_split_layout() const;
-    void add_value(int channel, double key, double value);
+    // `decimals`: those the value is shown with, when more than its unit's
+    // (the boxes show as many).
+    void add_value(int channel, double key, double value, int decimals = 0);
     void finish_load(int graphs);
     void show_statistics(int channel, int precision, const QString &suffix);
     void finish_plot(int graphs, bool all_graphs_widen, bool narrow_rule, bool right_axis, bool log,
@@ -161,6 +163,7 @@ private:
     workbook::Sheet m_sheet;
     mutable viewer_text::LocalTimes m_times;
     double m_last_key_read = 0;   // the last row key that has a place on the graph
+    QVector<int> m_box_decimals;  // per channel: see add_value
     QString m_read_error;
     QString m_refusal;
     int m_form_table_width = 0;   // the table's least width, as the form has it
