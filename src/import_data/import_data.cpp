@@ -329,9 +329,10 @@ void import_data::KQ285_mode_radios()
     const QStringList modes = modes_in_file();
     if (modes.size() < 2)
         return;
-    // The group's room; a file of more texts than a meter has weightings
-    // is no meter's.
-    for (int i = 0; i < modes.size() && i < 9; ++i) {
+    // Every text, those no meter of ours writes too: each record can be
+    // seen in a graph of its own weighting. A window too tall for the
+    // screen scrolls.
+    for (int i = 0; i < modes.size(); ++i) {
         auto *radio = new QRadioButton(modes[i], ui->groupBox);
         radio->setObjectName(QStringLiteral("weighting_%1").arg(i + 1));
         ui->verticalLayout->addWidget(radio);

@@ -52,6 +52,10 @@ Book generate(quint32 seed)
         b.rows << QStringList{header, "Value", "Unit"};
     } else if (model == "KQ285" || model == "KQ291") {
         modes = QStringList{"dbA", "dbC", "dbZ"};
+        // Another program's texts: weightings with their time weighting,
+        // levels no meter of ours names; more than a meter has.
+        if (rng.bounded(4) == 0)
+            modes << QStringList{"dbA F", "dbA S", "dbC F", "dbC S", "dbZ F", "dbZ S", "LAeq", "LCpeak", "dB(A)", "A"};
         b.rows << QStringList{"Date", "Decibels", "weight"};
     } else if (model == "KQ263") {
         modes = QStringList{"lux", "fc"};
@@ -73,7 +77,7 @@ Book generate(quint32 seed)
     // Modes mixed only where a mode is no unit: a unit is converted.
     const bool mixed = (model == "KQ174" || model == "KQ285" || model == "KQ291") && rng.bounded(3) != 0;
     const QString one = pick(modes);
-    const int count = int(rng.bounded(14));
+    const int count = int(rng.bounded(modes.size() > 5 ? 40 : 14));
     // Another program writes some readings finer than the window writes
     // their unit: a few more digits, the last not 0.
     const auto finer = [&](const QString &number) {
@@ -243,6 +247,12 @@ private slots:
         QTest::newRow("finer lux")
             << "KQ263 datasheet"
             << Rows{{"Date", "light value", "unit"}, {at(0), "0.000123", "lux"}, {at(1), "12.3", "lux"}};
+        QTest::newRow("eleven weightings")
+            << "KQ285 datasheet"
+            << Rows{{"Date", "Decibels", "weight"}, {at(0), "50.1", "dbA F"}, {at(1), "50.2", "dbA S"},
+                    {at(2), "50.3", "dbC F"},       {at(3), "50.4", "dbC S"}, {at(4), "50.5", "dbZ F"},
+                    {at(5), "50.6", "dbZ S"},       {at(6), "50.7", "LAeq"},  {at(7), "50.8", "LCpeak"},
+                    {at(8), "50.9", "dB(A)"},       {at(9), "51.0", "A"},     {at(10), "51.1", "weighting 11"}};
         QTest::newRow("num heading, a word for a date")
             << "KQ174 datasheet"
             << Rows{{"num", "Value", "Unit"}, {"not a date", "12.5", "m"}, {at(0), "13.5", "m"}};
