@@ -5,6 +5,7 @@
 #include "viewer_table.h"
 #include "viewer_text.h"
 #include "viewer_units.h"
+#include "frame/decimal.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -163,11 +164,15 @@ void import_data::show_statistics(int channel, int precision, const QString &suf
     const double values[3] = {s.max, s.min, s.mean};
     // A value shown finer than the boxes' decimals: MAX or MIN may be it.
     precision = std::max(precision, m_box_decimals.value(channel));
+    // The mean in decimal, of the values as shown (none has more decimals
+    // than three or the boxes').
+    const QString mean = s.samples.isEmpty() ? QString()
+                                             : frame::rounded_text(frame::running_mean(s, std::max(precision, 3)), precision);
     for (int g = 0; g < 3; ++g) {
         QLineEdit *box = boxes[channel][g];
         if (!box)
             continue;
-        box->setText(s.samples.isEmpty() ? k_null : decimal_text(values[g], precision) + suffix);
+        box->setText(s.samples.isEmpty() ? k_null : (g == 2 ? mean : decimal_text(values[g], precision)) + suffix);
         fit_box(box);
         box->setCursorPosition(0);   // a text wider than the box keeps its digits in view
     }

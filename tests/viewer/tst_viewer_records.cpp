@@ -247,6 +247,12 @@ private slots:
         QTest::newRow("finer lux")
             << "KQ263 datasheet"
             << Rows{{"Date", "light value", "unit"}, {at(0), "0.000123", "lux"}, {at(1), "12.3", "lux"}};
+        // A mean that ends in 5 at the boxes' next decimal: -9.975.
+        QTest::newRow("mean on a tie")
+            << "KQ257 datasheet"
+            << Rows{{"Date", "Temperature", "", "Humidity", ""}, {at(0), "-289.7", "℃", "35.2", "%RH"},
+                    {at(7), "612.0", "℃", "39.6", "%RH"}, {at(14), "-482.3", "℃", "66.9", "%RH"},
+                    {at(21), "120.1", "℃", "47.8", "%RH"}};
         QTest::newRow("eleven weightings")
             << "KQ285 datasheet"
             << Rows{{"Date", "Decibels", "weight"}, {at(0), "50.1", "dbA F"}, {at(1), "50.2", "dbA S"},
