@@ -1314,6 +1314,8 @@ wb.save(sys.argv[2])
                                                                             {T0, "-80.29", "inH2O"}});
         QTest::newRow("anemometer stored in mile/h") << text_book("WVT-8 datasheet", {{"num", "speed", "temp"},
                                                                                       {"1", "67.108mile/h", "21.50℃"}});
+        QTest::newRow("light written finer") << text_book("KQ263 datasheet", {{"Date", "light value", "unit"},
+                                                                              {T0, "123456.000123", "lux"}});
     }
     void all_columns_in_view()
     {
