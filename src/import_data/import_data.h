@@ -126,6 +126,7 @@ private:
     // The column-3 texts of the rows with a reading, in their first order.
     QStringList modes_in_file() const;
     void KQ285_mode_radios();
+    QRadioButton *add_mode_radio(const QString &mode);
     bool speed_split_layout() const;
     // `decimals`: those the value is shown with, when more than its unit's
     // (the boxes show as many).
@@ -152,7 +153,9 @@ private:
     QSharedPointer<QCPGraphDataContainer> graph_data_refs[4];
     DATA_STATISTICS statistics;
     QRadioButton *extra_radios[9] = {};
-    QVector<QRadioButton *> m_mode_radios;   // one per weighting of a file of several
+    // One per weighting of a KQ285 file of several; one per KQ174 mode of
+    // no radio of the form.
+    QVector<QRadioButton *> m_mode_radios;
     mutable QStringList m_modes;             // modes_in_file(), once known
     mutable bool m_modes_known = false;
     bool has_date = false;

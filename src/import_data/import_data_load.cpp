@@ -498,6 +498,9 @@ void import_data::KQ174_load_table()
     for (QRadioButton *r : modes)
         if (r && r->isChecked())
             unit = r->text();
+    for (QRadioButton *r : m_mode_radios)
+        if (r->isChecked())
+            unit = r->text();
     if (extra_radios[0] && extra_radios[0]->isChecked())
         unit.clear();
     // "ALL" lists every row; its graph and statistics hold the first row's

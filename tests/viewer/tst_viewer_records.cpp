@@ -48,6 +48,8 @@ Book generate(quint32 seed)
     QString header;
     if (model == "KQ174") {
         modes = QStringList{"m", "m/min", "ft/min", "Contact RPM", "Photo RPM"};
+        if (rng.bounded(4) == 0)
+            modes << "RPM";   // another program's name for a mode
         header = rng.bounded(2) ? "num" : "Date";
         b.rows << QStringList{header, "Value", "Unit"};
     } else if (model == "KQ285" || model == "KQ291") {
@@ -77,7 +79,7 @@ Book generate(quint32 seed)
     // Modes mixed only where a mode is no unit: a unit is converted.
     const bool mixed = (model == "KQ174" || model == "KQ285" || model == "KQ291") && rng.bounded(3) != 0;
     const QString one = pick(modes);
-    const int count = int(rng.bounded(modes.size() > 5 ? 40 : 14));
+    const int count = int(rng.bounded(modes.size() > 6 ? 40 : 14));
     // Another program writes some readings finer than the window writes
     // their unit: a few more digits, the last not 0.
     const auto finer = [&](const QString &number) {
@@ -259,6 +261,9 @@ private slots:
                     {at(2), "50.3", "dbC F"},       {at(3), "50.4", "dbC S"}, {at(4), "50.5", "dbZ F"},
                     {at(5), "50.6", "dbZ S"},       {at(6), "50.7", "LAeq"},  {at(7), "50.8", "LCpeak"},
                     {at(8), "50.9", "dB(A)"},       {at(9), "51.0", "A"},     {at(10), "51.1", "weighting 11"}};
+        QTest::newRow("a mode of no radio")
+            << "KQ174 datasheet"
+            << Rows{{"Date", "Value", "Unit"}, {at(0), "12.5", "m"}, {at(1), "1500.0", "RPM"}, {at(2), "13.5", "m"}};
         QTest::newRow("num heading, a word for a date")
             << "KQ174 datasheet"
             << Rows{{"num", "Value", "Unit"}, {"not a date", "12.5", "m"}, {at(0), "13.5", "m"}};
