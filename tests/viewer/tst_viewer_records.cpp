@@ -25,6 +25,7 @@ struct Book
 {
     QString title;
     Rows rows;
+    bool numbers = false;   // readings in number cells, as other programs write them
 };
 
 QString at(int seconds)
@@ -124,6 +125,15 @@ Book generate(quint32 seed)
         } else
             b.rows << QStringList{time, value, mode};
     }
+    // A number cell reads back as its shortest decimal ("12.50" as 12.5).
+    b.numbers = rng.bounded(4) == 0;
+    for (int r = 1; b.numbers && r < b.rows.size(); ++r)
+        for (int c = 1; c < b.rows[r].size(); ++c) {
+            bool ok = false;
+            const double d = b.rows[r][c].toDouble(&ok);
+            if (ok)
+                b.rows[r][c] = QString::number(d, 'f', QLocale::FloatingPointShortest);
+        }
     return b;
 }
 
@@ -140,8 +150,14 @@ class tst_viewer_records : public QObject
         workbook::Writer w;
         w.write_string(1, 1, b.title);
         for (int r = 0; r < b.rows.size(); ++r)
-            for (int c = 0; c < b.rows[r].size(); ++c)
-                w.write_string(r + 2, c + 1, b.rows[r][c]);
+            for (int c = 0; c < b.rows[r].size(); ++c) {
+                bool number = false;
+                const double d = b.rows[r][c].toDouble(&number);
+                if (b.numbers && r > 0 && c > 0 && number)
+                    w.write_number(r + 2, c + 1, d);
+                else
+                    w.write_string(r + 2, c + 1, b.rows[r][c]);
+            }
         const QString path = m_dir->file(QStringLiteral("records%1.xlsx").arg(++m_books));
         QString error;
         if (!w.save(path, &error))
@@ -193,15 +209,18 @@ class tst_viewer_records : public QObject
         QString n = re.match(text).captured(0);
         if (n.isEmpty())
             return text;
-        if (n.contains('.'))
-            while (n.endsWith('0') || n.endsWith('.'))
+        if (n.contains('.')) {
+            while (n.endsWith('0'))
                 n.chop(1);
+            if (n.endsWith('.'))
+                n.chop(1);
+        }
         return n == "-0" ? "0" : n;
     }
 
     static QString listing(const Book &b)
     {
-        QStringList out{b.title};
+        QStringList out{b.title + (b.numbers ? " (readings in number cells)" : "")};
         for (const QStringList &r : b.rows)
             out << r.join(" | ");
         return out.join('\n');
