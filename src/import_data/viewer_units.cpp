@@ -74,12 +74,9 @@ const Family &speed()
 
 const Family &light()
 {
-    // Hundredths in the window's rows, tenths in older workbooks: each
-    // cell keeps its own. The window cuts lux to whole hundredths of fc.
+    // Hundredths, as the window's rows; it cuts lux to whole hundredths of fc.
     static const Family f = [] {
-        Family light{{unit("lux", 1, 1, 1), unit("fc", 100, 1076, 1)}, Rounding::Nearest};
-        for (Unit &u : light.units)
-            u.keeps_more = true;
+        Family light{{unit("lux", 1, 1, 2), unit("fc", 100, 1076, 2)}, Rounding::Nearest};
         light.units[1].cut_into = true;
         return light;
     }();
@@ -181,15 +178,8 @@ QString number_text(const QString &text)
     return QString();
 }
 
-int decimals_for(const QString &number, const Unit &to)
-{
-    const int point = number.indexOf(QLatin1Char('.'));
-    const int in_cell = point < 0 ? 0 : number.size() - point - 1;
-    return to.keeps_more ? qMax(to.decimals, in_cell) : to.decimals;
-}
-
 bool convert(const QString &number, const Unit &from, const Unit &to, int decimals, Rounding rounding,
-             QString *shown, double *value)
+             QString *shown, double *value, int *used)
 {
     Big m = 0;
     int s = 0;
@@ -207,6 +197,10 @@ bool convert(const QString &number, const Unit &from, const Unit &to, int decima
         d /= g;
     }
     n += Big(to.offset) * d;
+    // Far finer than any unit's decimals: no more than 128 bits carry.
+    const Big limit = (Big(1) << 120) / 10;
+    while (decimals > 0 && (n < 0 ? -n : n) > limit / frame::power_of_ten(decimals))
+        --decimals;
     n *= frame::power_of_ten(decimals);
     Big q = n / d;
     Big r = n % d;
@@ -214,6 +208,8 @@ bool convert(const QString &number, const Unit &from, const Unit &to, int decima
         q += n < 0 ? -1 : 1;
     *shown = frame::units_text(q, decimals);
     *value = shown->toDouble();
+    if (used)
+        *used = decimals;
     return true;
 }
 

@@ -18,8 +18,6 @@ struct Unit
     int decimals;   // as the window shows the unit
     // A value converted into this unit is cut, as the window cuts it.
     bool cut_into = false;
-    // More decimals when the cell has more (the window wrote fewer once).
-    bool keeps_more = false;
 };
 
 enum class Rounding { Nearest, Cut };
@@ -43,13 +41,12 @@ const Unit *find_suffix(const Family &family, const QString &text);
 // empty when none.
 QString number_text(const QString &text);
 
-// The decimals `to` shows `number` (a decimal text) with.
-int decimals_for(const QString &number, const Unit &to);
-
 // `number` (a decimal text) in `from`, converted to `to` exactly and then
-// rounded or cut to `decimals`. False when the text holds no number.
+// rounded or cut to `decimals` (negative: those written), fewer only where
+// the arithmetic could not carry them; `value` is the number shown, and
+// `used` its decimals. False when the text holds no number.
 bool convert(const QString &number, const Unit &from, const Unit &to, int decimals, Rounding rounding,
-             QString *shown, double *value);
+             QString *shown, double *value, int *used = nullptr);
 
 }
 

@@ -423,12 +423,12 @@ private slots:
         QTest::addColumn<QStringList>("channel1");
 
         const QString kq263 = text_book("KQ263 datasheet", {{"Date", "light value", "unit"}, {T0, "107.6", "lux"}});
-        QTest::newRow("KQ263 lux") << kq263 << "" << QStringList{T0, "107.6", "lux"}
+        QTest::newRow("KQ263 lux") << kq263 << "" << QStringList{T0, "107.60", "lux"}
                                    << QStringList{"107.60lux", "107.60lux", "107.60lux"};
-        QTest::newRow("KQ263 fc") << kq263 << "fc" << QStringList{T0, "10.0", "fc"}
+        QTest::newRow("KQ263 fc") << kq263 << "fc" << QStringList{T0, "10.00", "fc"}
                                   << QStringList{"10.00fc", "10.00fc", "10.00fc"};
-        // The window's rows now hold hundredths; in fc they are cut as the
-        // window cuts them: 123.49 / 10.76 = 11.4767.
+        // Light in hundredths, as the window writes it; lux in fc cut as the
+        // window cuts it: 123.49 / 10.76 = 11.4767.
         const QString hundredths =
             text_book("KQ263 datasheet", {{"Date", "light value", "unit"}, {T0, "123.49", "lux"}});
         QTest::newRow("KQ263 hundredths") << hundredths << "" << QStringList{T0, "123.49", "lux"}
@@ -492,6 +492,31 @@ private slots:
         });
         QTest::newRow("KQ257 ℉") << kq257 << "℉" << QStringList{T0, "74.30", "℉", "45.00", "%RH"}
                                  << QStringList{"74.30℉", "74.30℉", "74.30℉"};
+
+        // Another program's values, written finer than the window writes
+        // their unit: shown whole, and converted keeping as many more digits.
+        const QString fine_pa = text_book("KQ186 datasheet", {{"Date", "Pressure", "unit"}, {T0, "1325.1", "Pa"}});
+        QTest::newRow("finer Pa") << fine_pa << "" << QStringList{T0, "1325.1", "Pa"}
+                                  << QStringList{"1325.10Pa", "1325.10Pa", "1325.10Pa"};
+        QTest::newRow("finer Pa in hPa") << fine_pa << "hPa" << QStringList{T0, "13.25", "hPa"}
+                                         << QStringList{"13.25hPa", "13.25hPa", "13.25hPa"};
+        const QString fine_lux = text_book("KQ263 datasheet", {{"Date", "light value", "unit"}, {T0, "0.000123", "lux"}});
+        QTest::newRow("finer lux") << fine_lux << "" << QStringList{T0, "0.000123", "lux"}
+                                   << QStringList{"0.000123lux", "0.000123lux", "0.000123lux"};
+        QTest::newRow("finer lux in fc") << fine_lux << "fc" << QStringList{T0, "0.000011", "fc"}
+                                         << QStringList{"0.000011fc", "0.000011fc", "0.000011fc"};
+        const QString fine_c = text_book("KQ240 datasheet", {{"Date", "CH1", "Unit"}, {T0, "25.35", "℃"}});
+        QTest::newRow("finer ℃") << fine_c << "" << QStringList{T0, "25.35℃", ""}
+                                 << QStringList{"25.35℃", "25.35℃", "25.35℃"};
+        QTest::newRow("finer ℃ in ℉") << fine_c << "℉" << QStringList{T0, "77.63℉", ""}
+                                      << QStringList{"77.63℉", "77.63℉", "77.63℉"};
+        QTest::newRow("finer m/s") << text_book("WVT-8 datasheet", {{"num", "speed", "temp"}, {"1", "3.2505m/s", "21.5℃"}})
+                                   << "" << QStringList{"1", "3.2505m/s", "21.5℃"}
+                                   << QStringList{"3.2505m/s", "3.2505m/s", "3.2505m/s"};
+        // Zeros past the unit's decimals carry nothing.
+        QTest::newRow("trailing zeros") << text_book("KQ263 datasheet", {{"Date", "light value", "unit"}, {T0, "12.3000", "lux"}})
+                                        << "" << QStringList{T0, "12.30", "lux"}
+                                        << QStringList{"12.30lux", "12.30lux", "12.30lux"};
     }
     void conversion()
     {
@@ -557,11 +582,12 @@ private slots:
                                    << QStringList{"0.036psi", "0.036psi", "0.036psi"};
         const QString kq263 = text_book("KQ263 datasheet", {{"Date", "light value", "unit"},
                                                             {T0, "498.2", "lux"}, {T1, "46.3", "fc"}});
-        QTest::newRow("KQ263 as written") << kq263 << "" << Rows{{T0, "498.2", "lux"}, {T1, "46.3", "fc"}}
-                                          << QStringList{"498.20lux", "498.20lux", "498.20lux"};
-        QTest::newRow("KQ263 lux") << kq263 << "lux" << Rows{{T0, "498.2", "lux"}, {T1, "498.2", "lux"}}
-                                   << QStringList{"498.20lux", "498.20lux", "498.20lux"};
-        QTest::newRow("KQ263 fc") << kq263 << "fc" << Rows{{T0, "46.3", "fc"}, {T1, "46.3", "fc"}}
+        // 46.30 fc is 498.188 lux.
+        QTest::newRow("KQ263 as written") << kq263 << "" << Rows{{T0, "498.20", "lux"}, {T1, "46.30", "fc"}}
+                                          << QStringList{"498.20lux", "498.19lux", "498.20lux"};
+        QTest::newRow("KQ263 lux") << kq263 << "lux" << Rows{{T0, "498.20", "lux"}, {T1, "498.19", "lux"}}
+                                   << QStringList{"498.20lux", "498.19lux", "498.20lux"};
+        QTest::newRow("KQ263 fc") << kq263 << "fc" << Rows{{T0, "46.30", "fc"}, {T1, "46.30", "fc"}}
                                   << QStringList{"46.30fc", "46.30fc", "46.30fc"};
     }
     void mixed_unit_files()
@@ -895,9 +921,9 @@ wb.save(sys.argv[2])
                "for row in [['12:00:00 2024-01-01', 100], ['not a date', 500], ['12:00:01 2024-01-01', 110],\n"
                "            ['12:00:00 2024-02-30', 600], ['12:00:02 2024-01-01', 120], ['12:00:00 2200-01-01', 700]]:\n"
                "    ws.append(row + ['lux'])\n"
-            << "" << Rows{{T0, "100.0", "lux"}, {"not a date", "500.0", "lux"}, {T1, "110.0", "lux"},
-                          {"12:00:00 2024-02-30", "600.0", "lux"}, {T2, "120.0", "lux"},
-                          {"12:00:00 2200-01-01", "700.0", "lux"}}
+            << "" << Rows{{T0, "100.00", "lux"}, {"not a date", "500.00", "lux"}, {T1, "110.00", "lux"},
+                          {"12:00:00 2024-02-30", "600.00", "lux"}, {T2, "120.00", "lux"},
+                          {"12:00:00 2200-01-01", "700.00", "lux"}}
             << QStringList{"700.00lux", "100.00lux", "355.00lux"} << "" << 3 << t0 << t2;
         QTest::newRow("texts past a number's range")
             << "ws['A1'] = 'KQ285 datasheet'\n"
@@ -1200,10 +1226,14 @@ wb.save(sys.argv[2])
                 w.write_string(3 + i, 3, "lux");
             }
         }));
-        QCOMPARE(table_row(v, 0), (QStringList{T0, "1000000.0", "lux"}));
-        QCOMPARE(table_row(v, 2), (QStringList{T2, "123456.5", "lux"}));
+        QCOMPARE(table_row(v, 0), (QStringList{T0, "1000000.00", "lux"}));
+        QCOMPARE(table_row(v, 1), (QStringList{T1, "0.000123", "lux"}));
+        QCOMPARE(table_row(v, 2), (QStringList{T2, "123456.50", "lux"}));
         QCOMPARE(plot(v)->graph(0)->data()->at(1)->value, 0.000123);
-        QCOMPARE(boxes(v, 1)[0], QStringLiteral("1000000.00lux"));
+        // The boxes to the finest value's decimals: MIN is that value.
+        QCOMPARE(boxes(v, 1),
+                 (QStringList{"1000000.000000lux", "0.000123lux", "374485.500041lux"}));
+        QCOMPARE(viewer_check::check_every_radio(v), QString());
     }
 
     // A workbook whose texts are shared strings, as LibreOffice saves one:
@@ -1293,6 +1323,8 @@ wb.save(sys.argv[2])
                                                                             {T0, "-80.29", "inH2O"}});
         QTest::newRow("anemometer stored in mile/h") << text_book("WVT-8 datasheet", {{"num", "speed", "temp"},
                                                                                       {"1", "67.108mile/h", "21.50℃"}});
+        QTest::newRow("light written finer") << text_book("KQ263 datasheet", {{"Date", "light value", "unit"},
+                                                                              {T0, "123456.000123", "lux"}});
     }
     void all_columns_in_view()
     {
@@ -1458,10 +1490,10 @@ wb.save(sys.argv[2])
         LogCapture capture;
         radio(v, "fc")->click();
         QVERIFY(!capture.has("workbook not readable"));
-        QCOMPARE(table_row(v, 0), (QStringList{T0, "10.0", "fc"}));
+        QCOMPARE(table_row(v, 0), (QStringList{T0, "10.00", "fc"}));
         QFile::remove(path);
         radio(v, "lux")->click();
-        QCOMPARE(table_row(v, 0), (QStringList{T0, "107.6", "lux"}));
+        QCOMPARE(table_row(v, 0), (QStringList{T0, "107.60", "lux"}));
     }
 
     void saved_table_reads_back()
