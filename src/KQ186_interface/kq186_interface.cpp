@@ -164,32 +164,13 @@ int KQ186_INTERFACE::shown_decimals() const
     return qMax(2, kq186::unit_decimals(unit_index));
 }
 
-// Each row's value cell keeps its reading in Pa, so that a new unit shows
-// the rows in it too: the workbook then holds what the boxes are worked
-// from, not a reading cut to another unit's decimals.
-static void keep_pa(QTableWidget *table, int row, float pa)
-{
-    if (QTableWidgetItem *item = table->item(row, 1))
-        item->setData(Qt::UserRole, double(pa));
-}
-
-static void show_rows_in(QTableWidget *table, quint8 index, const QString &unit)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QTableWidgetItem *value = table->item(row, 1);
-        QTableWidgetItem *unit_item = table->item(row, 2);
-        const QVariant pa = value ? value->data(Qt::UserRole) : QVariant();
-        if (!pa.isValid() || !unit_item)
-            continue;
-        value->setText(kq186::convert_text(index, float(pa.toDouble())));
-        unit_item->setText(unit);
-    }
-}
-
 void KQ186_INTERFACE::show_in_unit()
 {
-    show_rows_in(ui->RT_table_data, unit_index, display_unit_str);
-    show_rows_in(ui->read_table_data, unit_index, display_unit_str);
+    // Each row from the reading in Pa it keeps.
+    const quint8 index = unit_index;
+    const auto text = [index](const QVariant &pa) { return kq186::convert_text(index, float(pa.toDouble())); };
+    frame::show_rows_in(ui->RT_table_data, text, display_unit_str);
+    frame::show_rows_in(ui->read_table_data, text, display_unit_str);
     frame::show_series_as(*frame, rt_data, 0, pa_to_shown(unit_index), &statistics.items[0], true, true);
     frame::show_series_as(*frame, save_data, 0, pa_to_shown(unit_index), &statistics.items[1], false, true);
     ui->gunspeed->setDecimals(shown_decimals());
@@ -253,16 +234,18 @@ void KQ186_INTERFACE::KQ186_set_save_data_plot(uint32_t time, double pa)
 
 void KQ186_INTERFACE::add_rt_table_row(quint32 time, float pa)
 {
-    keep_pa(ui->RT_table_data,
-            frame::append_row(ui->RT_table_data, time, kq186::convert_text(unit_index, pa), display_unit_str, true),
-            pa);
+    frame::keep_reading(ui->RT_table_data,
+                        frame::append_row(ui->RT_table_data, time, kq186::convert_text(unit_index, pa),
+                                          display_unit_str, true),
+                        double(pa));
 }
 
 void KQ186_INTERFACE::add_read_table_row(quint32 time, float pa)
 {
-    keep_pa(ui->read_table_data,
-            frame::append_row(ui->read_table_data, time, kq186::convert_text(unit_index, pa), display_unit_str, false),
-            pa);
+    frame::keep_reading(ui->read_table_data,
+                        frame::append_row(ui->read_table_data, time, kq186::convert_text(unit_index, pa),
+                                          display_unit_str, false),
+                        double(pa));
 }
 
 void KQ186_INTERFACE::show_rt_statistics()

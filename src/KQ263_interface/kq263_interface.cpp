@@ -144,24 +144,7 @@ void KQ263_INTERFACE::add_rt_table_row(const QString &text, qint32 lux)
 {
     const int row = frame::append_row(ui->RT_table_data, now_key, text,
                                       ui->radioButton_2->isChecked() ? QStringLiteral("fc") : QStringLiteral("lux"), true);
-    // The reading as sent, so that a new unit shows this row in it too.
-    if (QTableWidgetItem *item = ui->RT_table_data->item(row, 1))
-        item->setData(Qt::UserRole, lux);
-}
-
-void KQ263_INTERFACE::show_rows_in(bool fc)
-{
-    QTableWidget *table = ui->RT_table_data;
-    const QString unit = fc ? QStringLiteral("fc") : QStringLiteral("lux");
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QTableWidgetItem *value = table->item(row, 1);
-        QTableWidgetItem *unit_item = table->item(row, 2);
-        const QVariant lux = value ? value->data(Qt::UserRole) : QVariant();
-        if (!lux.isValid() || !unit_item)
-            continue;
-        value->setText(kq263::table_text(kq263::shown_hundredths(lux.toInt(), fc)));
-        unit_item->setText(unit);
-    }
+    frame::keep_reading(ui->RT_table_data, row, lux);
 }
 
 // ------------------------------------------------------------------ answers
@@ -233,7 +216,9 @@ void KQ263_INTERFACE::set_unit(int unit)
     // one table, graph and set of statistics hold one unit, and so does the
     // workbook. The limits stay in lux.
     const bool fc = unit != 0;
-    show_rows_in(fc);
+    frame::show_rows_in(
+        ui->RT_table_data, [fc](const QVariant &lux) { return kq263::table_text(kq263::shown_hundredths(lux.toInt(), fc)); },
+        unit_text);
     label_graph(unit_text);
     frame::show_series_as(*frame, rt_data, 0, lux_to_shown(fc), &statistics.items[0], true);
     ui->RT_plot->replot(QCustomPlot::rpRefreshHint);

@@ -80,7 +80,6 @@ private:
     void show_dial(float value);
     void label_graph(const QString &unit);
     void add_rt_table_row(const QString &text, qint32 lux);
-    void show_rows_in(bool fc);
     void KQ263_plot_widget_init(QCustomPlot *plot, QString name);
     void KQ263_set_rt_data_plot(double value);
 

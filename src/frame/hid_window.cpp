@@ -187,6 +187,25 @@ int append_row(QTableWidget *table, quint32 time, const QString &value, const QS
     return row;
 }
 
+void keep_reading(QTableWidget *table, int row, const QVariant &reading)
+{
+    if (QTableWidgetItem *item = table->item(row, 1))
+        item->setData(Qt::UserRole, reading);
+}
+
+void show_rows_in(QTableWidget *table, const std::function<QString(const QVariant &)> &text, const QString &unit)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem *value = table->item(row, 1);
+        QTableWidgetItem *unit_item = table->item(row, 2);
+        const QVariant reading = value ? value->data(Qt::UserRole) : QVariant();
+        if (!reading.isValid() || !unit_item)
+            continue;
+        value->setText(text(reading));
+        unit_item->setText(unit);
+    }
+}
+
 void mark_alarm(QTableWidget *table, int row)
 {
     if (QTableWidgetItem *item = table->item(row, 1))

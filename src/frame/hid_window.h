@@ -2,6 +2,7 @@
 #define FRAME_HID_WINDOW_H
 
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <functional>
@@ -67,6 +68,12 @@ void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values);
 int append_row(QTableWidget *table, quint32 time, const QString &value, const QString &unit, bool scroll);
 // Colours the value cell of `row` as an alarm (read back by exports).
 void mark_alarm(QTableWidget *table, int row);
+// A value cell keeps the reading it was written from, so that a unit
+// change shows its row in the new unit too (and a workbook holds what the
+// boxes are worked from, not a reading cut to another unit's decimals).
+void keep_reading(QTableWidget *table, int row, const QVariant &reading);
+// Every row that keeps its reading, written again: `text(reading)` and `unit`.
+void show_rows_in(QTableWidget *table, const std::function<QString(const QVariant &)> &text, const QString &unit);
 
 // MAX_T_label, MIN_T_label, AVG_T_label with two decimals and `unit`;
 // with `counters` also upper_count and lower_count. The item's readings
