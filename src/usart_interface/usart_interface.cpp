@@ -5,6 +5,7 @@
 #include "usart_interface/port_list.h"
 
 #include <QDebug>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -35,6 +36,8 @@ const int k_upload_timeout_ms = 2000;
 // data between them, that mean the far end is gone.
 const int k_read_errors_lost = 20;
 const int k_read_error_gap_ms = 1000;
+const int k_refresh_ms = 1000;
+std::atomic<int> refresh_ms{k_refresh_ms};
 
 }
 
@@ -52,7 +55,7 @@ usart_interface::usart_interface()
     reflash_com_num();
     reflash_timer = new QTimer(this);
     connect(reflash_timer, &QTimer::timeout, this, &usart_interface::reflash_com_num);
-    reflash_timer->start(1000);
+    reflash_timer->start(refresh_ms.load());
 }
 
 usart_interface::~usart_interface()
@@ -62,6 +65,11 @@ usart_interface::~usart_interface()
     delete serial;
     delete overtime_timer;
     qDebug() << "delete usart";
+}
+
+void usart_interface::set_refresh_interval(int ms)
+{
+    refresh_ms = ms > 0 ? ms : k_refresh_ms;
 }
 
 bool usart_interface::port_config(QSerialPort *port)

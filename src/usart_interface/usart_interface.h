@@ -51,6 +51,10 @@ public:
     QTimer *reflash_timer = nullptr;
     QTimer *overtime_timer = nullptr;
 
+    // The port list is refreshed once a second; a test may refresh the
+    // links made after this call more often (ms <= 0: back to a second).
+    static void set_refresh_interval(int ms);
+
     // Applies the settings above to port; false, changing nothing, when
     // port_name is empty. Does not open the port.
     bool port_config(QSerialPort *port);
