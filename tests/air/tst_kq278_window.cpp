@@ -1,5 +1,6 @@
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ278_interface/kq278_words.h"
@@ -98,6 +99,9 @@ class tst_kq278_window : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void window_as_it_opens()
     {
         Window win;
@@ -253,8 +257,8 @@ private slots:
         });
         win.w->get_rt_data_cmd_slot();
         if (rows == 0) {
-            QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 4000));
-            QTest::qWait(300);
+            QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
+            QVERIFY(win.read_out());
         } else {
             QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000));
             QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("3.250m/s"));
@@ -419,7 +423,7 @@ private slots:
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 1; }, 8000));
         QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
-        QTest::qWait(200);
+        QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QCOMPARE(rig::text_at(win.read_table(), 0, 1), QString("1.500m/s"));
         QVERIFY(boxes.texts().isEmpty());

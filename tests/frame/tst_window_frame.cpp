@@ -3,6 +3,7 @@
 // the language notice.
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
@@ -173,6 +174,9 @@ class tst_window_frame : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     // Start polls once a second with the real-time command; Pause stops.
     // A window whose readings come in modes opens the mode choice at the
     // first start and keeps it open after a pause.

@@ -3,6 +3,7 @@
 // readings beyond 65535 and the time axis of the first seconds.
 
 #include "sound_rig.h"
+#include "usb_help/answer_match.h"
 
 #include "window_kit.h"
 #include "KQ174_interface/kq174_interface.h"
@@ -296,11 +297,14 @@ class tst_window_graphs : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "UTC");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     // After readings (and an upload), a unit switch and the switch back:
     // every point stays inside its graph both times, and the way back

@@ -10,6 +10,7 @@
 #include "KQ291_interface/kq291_interface.h"
 #include "hidsim.h"
 #include "testkit.h"
+#include "usb_help/answer_match.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -58,6 +59,9 @@ class tst_hot_plug_windows : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup() { hidsim::reset(); }
 

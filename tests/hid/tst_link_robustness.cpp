@@ -96,15 +96,18 @@ void dead_handle_is_reopened(Fault fault)
             hidsim::blip(path);
         else
             hidsim::set_read_fails(path, true);
-        QVERIFY(testkit::wait_until([&] { return rig.states(mark).contains(1); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return rig.states(mark).contains(1); }));
         if (fault == ReadsKeepFailing) {
-            // Reopened handles fail too: no state claims otherwise.
-            QTest::qWait(1500);
+            // Reopened twice, and reads fail on each new handle too: no
+            // state claims otherwise.
+            const int opens = hidsim::open_count(path);
+            QVERIFY(testkit::wait_until([&] { return hidsim::open_count(path) >= opens + 2; }, 10000));
+            QCoreApplication::processEvents();
             QCOMPARE(rig.states(mark).last(), 1);
             QVERIFY(!rig.states(mark).contains(0));
             hidsim::set_read_fails(path, false);
         }
-        QVERIFY(testkit::wait_until([&] { return rig.states(mark).endsWith(0); }, 5000));
+        QVERIFY(testkit::wait_until([&] { return rig.states(mark).endsWith(0); }, 10000));
         QVERIFY(hidsim::open_count(path) >= 2);
     }
     rig.link.HID_interface_cmd(1);

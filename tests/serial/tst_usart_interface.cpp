@@ -112,6 +112,9 @@ class tst_usart_interface : public QObject
 {
     Q_OBJECT
 private slots:
+    // The port list refreshed every 100 ms instead of every second.
+    void initTestCase() { usart_interface::set_refresh_interval(100); }
+    void cleanupTestCase() { usart_interface::set_refresh_interval(0); }
     void init()
     {
         sim.reset(new SerialThermometer);
@@ -449,7 +452,7 @@ private slots:
         sim->vanish();
         errno = stale_errno;
         QVERIFY(testkit::wait_until([&] { return !status.isEmpty(); }, 3000));
-        QTest::qWait(1500);   // a refresh tick and any flood would show
+        QTest::qWait(500);   // five refresh ticks, and any flood, would show
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().at(0).toInt(), -1);
         QVERIFY(!link->serial->isOpen());

@@ -58,6 +58,7 @@ public:
     int status = 200;
     QByteArray body;
     QStringList requests;   // request lines, e.g. "GET /download/... HTTP/1.1"
+    int connections = 0;
 
     // name: the fixture pair the server shows ("server" is the one the tests trust)
     bool start(const char *name = "server")
@@ -73,6 +74,7 @@ protected:
     {
         auto *socket = new QSslSocket(this);
         socket->setSocketDescriptor(descriptor);
+        ++connections;
         if (mode == Mode::Silent)
             return;   // holds the connection, says nothing
         socket->setLocalCertificate(m_cert);
@@ -305,9 +307,13 @@ private slots:
         updater::set_server(server.base());
         MessageCapture messages;
         auto *check = new UPDATE_CHECK;
-        QTest::qWait(1500);
+        // Asked, and then a while without an answer.
         if (server.mode == UpdateServer::Mode::Hold)
-            QCOMPARE(server.requests, QStringList{k_info_request});
+            QVERIFY(testkit::wait_until([&] { return server.requests == QStringList{k_info_request}; }, 10000));
+        else
+            QVERIFY(testkit::wait_until([&] { return server.connections > 0; }, 10000));
+        QTest::qWait(1000);
+        QCOMPARE(server.requests, server.mode == UpdateServer::Mode::Hold ? QStringList{k_info_request} : QStringList());
         QVERIFY(!logged("update check error code"));
         QVERIFY(!logged("QNetworkReply:"));
         QVERIFY(!offer_shown());

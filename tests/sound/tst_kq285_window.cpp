@@ -1,4 +1,5 @@
 #include "sound_rig.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ285_interface/kq285_interface.h"
 #include "clean_data/clean_data.h"
@@ -56,6 +57,9 @@ class tst_kq285_window : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void polling_interval_data()
     {
         QTest::addColumn<int>("seconds");
@@ -140,7 +144,8 @@ private slots:
     {
         Window win([](int) { return hidsim::Words{1, 2, 3, 4}; });
         win.w->get_rt_data_cmd_slot();
-        QTest::qWait(500);
+        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
+        QVERIFY(win.read_out());
         QCOMPARE(win.rt_table()->rowCount(), 0);
     }
 
@@ -323,7 +328,10 @@ private slots:
             hidsim::set_read_fails(PATH, true);
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 4000));
         if (!blip) {
-            QTest::qWait(1500);
+            // Reopened twice, and the reads fail on each new handle too.
+            const int opens = hidsim::open_count(PATH);
+            QVERIFY(testkit::wait_until([&] { return hidsim::open_count(PATH) >= opens + 2; }, 10000));
+            QCoreApplication::processEvents();
             QCOMPARE(win.link_text(), QString("not connected"));
             hidsim::set_read_fails(PATH, false);
         }

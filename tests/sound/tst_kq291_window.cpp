@@ -1,4 +1,5 @@
 #include "sound_rig.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ291_interface/kq291_interface.h"
 #include "mainwindow.h"
@@ -84,11 +85,14 @@ class tst_kq291_window : public QObject
 private slots:
     // A zone that is not UTC under any name: the instrument's UTC+8 wall
     // time is moved into it (a UTC PC is tested by tst_kq291_zone_names).
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "Europe/Berlin");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     void polling_writes_b3()
     {

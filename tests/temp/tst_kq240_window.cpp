@@ -261,7 +261,9 @@ private slots:
         sim.vanish();
         QVERIFY(testkit::wait_until([&] { return link_text().contains("in used"); }, 5000));
         const int rows = rt->rowCount();
-        QTest::qWait(2500);   // polling goes on into the void
+        // Polling goes on into the void: five polls, sooner than the window's second.
+        w->frame_part()->poll_timer()->setInterval(100);
+        QTest::qWait(500);
         qInstallMessageHandler(previous);
         QVERIFY(rt->rowCount() <= rows + 1);
         QVERIFY(w->frame_part()->poll_timer()->isActive());
