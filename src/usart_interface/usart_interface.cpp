@@ -170,7 +170,7 @@ void usart_interface::slot_send_data(int command)
         // Nothing can answer, but whoever waits for the upload must hear
         // that it ended: the time-out reports it with nothing.
         if (command == 2)
-            overtime_timer->start(k_upload_timeout_ms);
+            overtime_timer->start();
         return;
     }
     const QByteArray frame = command_frame(command);
@@ -178,7 +178,7 @@ void usart_interface::slot_send_data(int command)
         return;
     serial->write(frame);
     if (command == 2)
-        overtime_timer->start(k_upload_timeout_ms);
+        overtime_timer->start();
 }
 
 void usart_interface::reflash_com_num()
@@ -290,7 +290,7 @@ void usart_interface::data_analysis(uint8_t *frame)
         for (int i = 0; i < words; ++i)
             read_list.enqueue(word_at(4 + 2 * i));
         if (length > k_full_stored_length) {
-            overtime_timer->start(k_upload_timeout_ms);
+            overtime_timer->start();
         } else {
             overtime_timer->stop();
             emit get_read_data();

@@ -49,6 +49,7 @@ public:
     int8_t rx_remaining = 0;
     uint8_t rx_buf[512] = {};
     QTimer *reflash_timer = nullptr;
+    // The upload time-out, 2000 ms (a test may set its interval shorter).
     QTimer *overtime_timer = nullptr;
 
     // The port list is refreshed once a second; a test may refresh the

@@ -306,7 +306,7 @@ private slots:
         HID_INTERDACE link;
         testkit::Heard saved(&link, &HID_INTERDACE::HID_get_save_data);
         testkit::Heard none(&link, &HID_INTERDACE::not_get_any_data);
-        hidsim::hold_read_clock(PATH, true);
+        std::unique_ptr<testkit::ReadClockHeld> held(new testkit::ReadClockHeld(PATH));
         link.start();
         link.hid_connect(QString::fromStdString(PATH));
         QVERIFY(testkit::wait_until([&] { return hidsim::readers(PATH) == 1; }));
@@ -317,7 +317,7 @@ private slots:
         link.HID_interface_cmd(2);
         hidsim::advance_read_clock(PATH, 1);
         QVERIFY(testkit::wait_until([&] { return hidsim::read_count(PATH) > reads; }));
-        hidsim::hold_read_clock(PATH, false);
+        held.reset();
         hidsim::push_report(PATH, hidsim::answer_frame(2, {0x0A0B}));
         QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
         QCOMPARE(none.count(), 0);

@@ -213,22 +213,13 @@ void destructor_right_after_start()
     QCOMPARE(hidsim::open_handles(Kind::path()), 0);
 }
 
-// Reads on the path wait on the test's clock while this lives; made after
-// the link, so that the link can still end when a test fails.
-struct ReadClockHeld
-{
-    std::string path;
-    explicit ReadClockHeld(const std::string &p) : path(p) { hidsim::hold_read_clock(path, true); }
-    ~ReadClockHeld() { hidsim::hold_read_clock(path, false); }
-};
-
 template <class L>
 void stop_ends_a_waiting_read()
 {
     using Kind = LinkKind<L>;
     Kind::plug();
     L link;
-    ReadClockHeld held(Kind::path());
+    testkit::ReadClockHeld held(Kind::path());
     Kind::open(link);
     QVERIFY(testkit::wait_until([] { return hidsim::readers(Kind::path()) > 0; }));
     link.stop();

@@ -54,6 +54,15 @@ private:
     double m_after;
 };
 
+// Reads on the path wait on the test's clock while this lives; made after
+// the link, so that the link can still end when a test fails.
+struct ReadClockHeld
+{
+    std::string path;
+    explicit ReadClockHeld(const std::string &p) : path(p) { hidsim::hold_read_clock(path, true); }
+    ~ReadClockHeld() { hidsim::hold_read_clock(path, false); }
+};
+
 // Every report sent on path so far has been read, the reader has come
 // back for more twice since (so it is done with them), and what the link
 // reported on the way has reached this thread. False after timeout_ms.
