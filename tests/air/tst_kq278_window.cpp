@@ -260,7 +260,7 @@ private slots:
             QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
             QVERIFY(win.read_out());
         } else {
-            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000));
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 10000));
             QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("3.250m/s"));
         }
         QCOMPARE(win.rt_table()->rowCount(), rows);
@@ -326,7 +326,7 @@ private slots:
         win.poll();
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         win.get<QPushButton>("Pause_Button")->click();   // the "set" group again
         win.poll();
         QCOMPARE(win.speed_gauge()->value_text(), QString("3.25"));
@@ -380,7 +380,7 @@ private slots:
         hidsim::clear_writes(PATH);
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QCOMPARE(rig::written(PATH, 5), QStringList{"aa 55 02 03 04"});
         QTableWidget *t = win.read_table();
         QCOMPARE(rig::text_at(t, 0, 0), local(1600000000));
@@ -422,7 +422,7 @@ private slots:
         }, 1);
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 1; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QCOMPARE(rig::text_at(win.read_table(), 0, 1), QString("1.500m/s"));

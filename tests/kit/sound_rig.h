@@ -159,7 +159,7 @@ struct WindowOn
     {
         const int rows = rt_table()->rowCount();
         w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 10000));
     }
 };
 

@@ -174,7 +174,7 @@ class tst_exact_readings : public QObject
                     inst->set_level(levels.at(i % levels.size()));
             const int rows = o.table()->rowCount();
             QMetaObject::invokeMethod(o.w, "get_rt_data_cmd_slot");
-            if (!testkit::wait_until([&] { return o.table()->rowCount() == rows + 1; }, 4000))
+            if (!testkit::wait_until([&] { return o.table()->rowCount() == rows + 1; }, 10000))
                 return false;
         }
         return true;

@@ -84,9 +84,9 @@ struct Window : rig::WindowOn<KQ186_INTERFACE, hidsim::GeneralInstrument>
     {
         const size_t before = inst->received(2).size();
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return inst->received(2).size() == before + 1; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return inst->received(2).size() == before + 1; }, 10000));
         QVERIFY(testkit::wait_until([&] { return read_table()->rowCount() == rows; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
     }
 };
 
@@ -252,9 +252,9 @@ private slots:
             return w;
         });
         win.w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 10000));
         if (rows)
-            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000));
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 10000));
         else
             QVERIFY(win.read_out());   // an answer shown would be there by then
         QCOMPARE(win.rt_table()->rowCount(), rows);

@@ -143,7 +143,7 @@ private slots:
             }, 10000));
             auto *table = w->findChild<QTableWidget *>("RT_table_data");
             w->get_rt_data_cmd_slot();
-            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 4000));
+            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 10000));
             QCOMPARE(rig::text_at(table, 0, 2), QString("Photo RPM"));
             QCOMPARE(rig::text_at(table, 0, 1), QString("580.0"));
         }

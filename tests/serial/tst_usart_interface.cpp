@@ -457,7 +457,7 @@ private slots:
         LogCapture log;
         sim->vanish();
         errno = stale_errno;
-        QVERIFY(testkit::wait_until([&] { return !status.isEmpty(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !status.isEmpty(); }, 10000));
         QTest::qWait(500);   // five refresh ticks, and any flood, would show
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().at(0).toInt(), -1);

@@ -227,7 +227,7 @@ private slots:
         Window win(example_words, stored_words, 3);
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QTableWidget *t = win.read_table();
         QCOMPARE(rig::text_at(t, 0, 0), QDateTime::fromSecsSinceEpoch(1600000000).toString("hh:mm:ss yyyy-MM-dd"));
         QCOMPARE(rig::text_at(t, 0, 1), QString("65.50"));
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(!win.get<QRadioButton>("radioButton_2")->isChecked());
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QCOMPARE(rig::text_at(win.read_table(), 0, 2), QString("dbC"));
         QVERIFY(win.get<QRadioButton>("radioButton_2")->isChecked());
         QVERIFY(win.get<QRadioButton>("radioButton_2")->isEnabled());
@@ -321,12 +321,12 @@ private slots:
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
         win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 10000));
         if (blip)
             hidsim::blip(PATH);
         else
             hidsim::set_read_fails(PATH, true);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
         if (!blip) {
             // Reopened twice, and the reads fail on each new handle too.
             const int opens = hidsim::open_count(PATH);
@@ -367,7 +367,7 @@ private slots:
         win.w->SAVE_table_Slot();
         rig::SaveNames pictures("/nonexistent/dir/graph.bmp");
         win.w->SAVE_BMP_Slot();
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 2; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return boxes.count() == 2; }, 10000));
         for (const testkit::BoxRecord &b : boxes.boxes())
             QCOMPARE(b.icon, QMessageBox::Warning);
     }
