@@ -112,6 +112,7 @@ public:
     bool language_flag = true;     // true: the language switch loads Chinese next
     QSettings *settings() const { return m_settings; }
     QTimer *poll_timer() const { return m_poll_timer; }
+    QTimer *status_timer() const { return m_status_timer; }
     bool stored_page_shown() const;
 
     // Graph stores: the window adds one per graph; clearing empties them.

@@ -5,6 +5,7 @@
 #include "usart_interface/port_list.h"
 
 #include <QDebug>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -35,6 +36,8 @@ const int k_upload_timeout_ms = 2000;
 // data between them, that mean the far end is gone.
 const int k_read_errors_lost = 20;
 const int k_read_error_gap_ms = 1000;
+const int k_refresh_ms = 1000;
+std::atomic<int> refresh_ms{k_refresh_ms};
 
 }
 
@@ -52,7 +55,7 @@ usart_interface::usart_interface()
     reflash_com_num();
     reflash_timer = new QTimer(this);
     connect(reflash_timer, &QTimer::timeout, this, &usart_interface::reflash_com_num);
-    reflash_timer->start(1000);
+    reflash_timer->start(refresh_ms.load());
 }
 
 usart_interface::~usart_interface()
@@ -62,6 +65,11 @@ usart_interface::~usart_interface()
     delete serial;
     delete overtime_timer;
     qDebug() << "delete usart";
+}
+
+void usart_interface::set_refresh_interval(int ms)
+{
+    refresh_ms = ms > 0 ? ms : k_refresh_ms;
 }
 
 bool usart_interface::port_config(QSerialPort *port)
@@ -162,7 +170,7 @@ void usart_interface::slot_send_data(int command)
         // Nothing can answer, but whoever waits for the upload must hear
         // that it ended: the time-out reports it with nothing.
         if (command == 2)
-            overtime_timer->start(k_upload_timeout_ms);
+            overtime_timer->start();
         return;
     }
     const QByteArray frame = command_frame(command);
@@ -170,7 +178,7 @@ void usart_interface::slot_send_data(int command)
         return;
     serial->write(frame);
     if (command == 2)
-        overtime_timer->start(k_upload_timeout_ms);
+        overtime_timer->start();
 }
 
 void usart_interface::reflash_com_num()
@@ -282,7 +290,7 @@ void usart_interface::data_analysis(uint8_t *frame)
         for (int i = 0; i < words; ++i)
             read_list.enqueue(word_at(4 + 2 * i));
         if (length > k_full_stored_length) {
-            overtime_timer->start(k_upload_timeout_ms);
+            overtime_timer->start();
         } else {
             overtime_timer->stop();
             emit get_read_data();

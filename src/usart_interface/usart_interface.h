@@ -49,7 +49,12 @@ public:
     int8_t rx_remaining = 0;
     uint8_t rx_buf[512] = {};
     QTimer *reflash_timer = nullptr;
+    // The upload time-out, 2000 ms (a test may set its interval shorter).
     QTimer *overtime_timer = nullptr;
+
+    // The port list is refreshed once a second; a test may refresh the
+    // links made after this call more often (ms <= 0: back to a second).
+    static void set_refresh_interval(int ms);
 
     // Applies the settings above to port; false, changing nothing, when
     // port_name is empty. Does not open the port.

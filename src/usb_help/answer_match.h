@@ -21,7 +21,8 @@ namespace answer_match {
 // and nothing is owed an answer. Returns how many were dropped.
 int drain(hid_device *dev);
 
-// The links' waits, in milliseconds of the program: tests run them shorter.
+// The HID links' waits and periods (silences, hot-plug and recognition
+// passes), in milliseconds of the program: tests run them shorter.
 int scaled(int ms);
 // 1 in the program; a test may run the links' clocks faster (0.1: ten times).
 void set_time_scale(double scale);

@@ -1,5 +1,7 @@
 #include "usb_helper.h"
 
+#include "usb_help/answer_match.h"
+
 #include <QDebug>
 
 const QStringList production_list = {
@@ -67,14 +69,15 @@ bool USB_AUTO_RECOGNITION::connect_check()
 
 void USB_AUTO_RECOGNITION::run()
 {
+    const int interval = answer_match::scaled(pass_interval_ms);
     while (!stop_flag) {
         if (auto_check()) {
             emit recognition_HID(production_name, device_path);
-            while (!stop_flag.wait(1000)) {
+            while (!stop_flag.wait(interval)) {
             }
             return;
         }
-        if (stop_flag.wait(1000))
+        if (stop_flag.wait(interval))
             return;
     }
 }

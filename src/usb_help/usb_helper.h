@@ -24,6 +24,9 @@ class USB_AUTO_RECOGNITION : public QThread
 {
     Q_OBJECT
 public:
+    // Between searches (scaled by answer_match::set_time_scale).
+    static constexpr int pass_interval_ms = 1000;
+
     USB_AUTO_RECOGNITION();
     ~USB_AUTO_RECOGNITION() override;
 

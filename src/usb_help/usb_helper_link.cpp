@@ -1,6 +1,7 @@
 #include "usb_helper_link.h"
 
 #include "common/app_env.h"
+#include "usb_help/answer_match.h"
 #include "usb_help/hid_interdace.h"
 #include "usb_help/usb_helper.h"
 
@@ -91,7 +92,7 @@ void USB_HELPER::run()
     if (stop_flag)
         return;
 
-    make_timer_thread(overtime_thread, overtime_timer, overtime_ms);
+    make_timer_thread(overtime_thread, overtime_timer, answer_match::scaled(overtime_ms));
     connect(overtime_timer, &QTimer::timeout, this, &USB_HELPER::over_time_slot, Qt::DirectConnection);
 
     make_timer_thread(rx_thread, rx_timer, rx_interval_ms);
@@ -102,7 +103,7 @@ void USB_HELPER::run()
     if (stop_flag)
         return;
 
-    make_timer_thread(plug_thread, plug_timer, plug_interval_ms);
+    make_timer_thread(plug_thread, plug_timer, answer_match::scaled(plug_interval_ms));
     connect(plug_timer, &QTimer::timeout, this, &USB_HELPER::hot_pulg_check_slot, Qt::DirectConnection);
     plug_thread->start();
 

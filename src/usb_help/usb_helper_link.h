@@ -35,6 +35,7 @@ class USB_HELPER : public QThread
 public:
     static constexpr int rx_interval_ms = 2;
     static constexpr int read_timeout_ms = 1;
+    // Both scaled by answer_match::set_time_scale.
     static constexpr int plug_interval_ms = 1000;
     static constexpr int overtime_ms = 2000;
     // The longest frame the instrument sends fills one 64-byte report.

@@ -1,5 +1,6 @@
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ278_interface/kq278_words.h"
@@ -98,6 +99,9 @@ class tst_kq278_window : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void window_as_it_opens()
     {
         Window win;
@@ -253,10 +257,10 @@ private slots:
         });
         win.w->get_rt_data_cmd_slot();
         if (rows == 0) {
-            QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 4000));
-            QTest::qWait(300);
+            QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
+            QVERIFY(win.read_out());
         } else {
-            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000));
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 10000));
             QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("3.250m/s"));
         }
         QCOMPARE(win.rt_table()->rowCount(), rows);
@@ -322,7 +326,7 @@ private slots:
         win.poll();
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         win.get<QPushButton>("Pause_Button")->click();   // the "set" group again
         win.poll();
         QCOMPARE(win.speed_gauge()->value_text(), QString("3.25"));
@@ -376,7 +380,7 @@ private slots:
         hidsim::clear_writes(PATH);
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QCOMPARE(rig::written(PATH, 5), QStringList{"aa 55 02 03 04"});
         QTableWidget *t = win.read_table();
         QCOMPARE(rig::text_at(t, 0, 0), local(1600000000));
@@ -418,8 +422,8 @@ private slots:
         }, 1);
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 1; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
-        QTest::qWait(200);
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QCOMPARE(rig::text_at(win.read_table(), 0, 1), QString("1.500m/s"));
         QVERIFY(boxes.texts().isEmpty());

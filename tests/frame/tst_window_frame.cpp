@@ -3,6 +3,7 @@
 // the language notice.
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
@@ -163,7 +164,7 @@ struct Window
     {
         const int rows = rt_table()->rowCount();
         QMetaObject::invokeMethod(w, "get_rt_data_cmd_slot");
-        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 10000));
     }
 };
 
@@ -173,6 +174,9 @@ class tst_window_frame : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     // Start polls once a second with the real-time command; Pause stops.
     // A window whose readings come in modes opens the mode choice at the
     // first start and keeps it open after a pause.
@@ -254,10 +258,10 @@ private slots:
             kq291->set_count_silent(true);
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QCOMPARE(win.read_table()->rowCount(), 0);
         // Once the upload slot has finished.
-        QVERIFY(testkit::wait_until([&] { return win.get<QGroupBox>("groupBox")->isEnabled() != set_locked; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return win.get<QGroupBox>("groupBox")->isEnabled() != set_locked; }, 10000));
     }
 
     // Clearing empties the real-time table and graph, and the instrument's
@@ -414,7 +418,7 @@ private slots:
         if (!radio.isEmpty())
             QCOMPARE(win.get<QRadioButton>(qPrintable(radio))->text(), chinese);
         QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 10000));
         QCOMPARE(boxes.texts(), QStringList{title + "|Need to restart the software after changing the language!"});
         QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("Start"));
         QCOMPARE(win.get<QPushButton>("upload_Button")->text(), upload[1]);

@@ -6,6 +6,7 @@
 
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
@@ -402,11 +403,14 @@ class tst_unit_controls : public QObject
     }
 
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "UTC");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     void every_control_data()
     {

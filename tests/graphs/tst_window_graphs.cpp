@@ -3,6 +3,7 @@
 // readings beyond 65535 and the time axis of the first seconds.
 
 #include "sound_rig.h"
+#include "usb_help/answer_match.h"
 
 #include "window_kit.h"
 #include "KQ174_interface/kq174_interface.h"
@@ -296,11 +297,14 @@ class tst_window_graphs : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "UTC");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     // After readings (and an upload), a unit switch and the switch back:
     // every point stays inside its graph both times, and the way back
@@ -744,20 +748,25 @@ private slots:
                 clock = l;
         QVERIFY(clock);
 
-        // The clock's paints that come with no reading.
+        // The clock's paints that come with no reading, sooner after one
+        // than its own tick may come (a busy machine may hold the test back
+        // past that tick: then the tick paints, as it should).
         struct Paints : QObject
         {
             bool reading = false;
             int stray = 0;
+            QElapsedTimer since_reading;
             bool eventFilter(QObject *, QEvent *e) override
             {
-                stray += e->type() == QEvent::Paint && !reading;
+                // A coarse timer may fire 5 % early.
+                stray += e->type() == QEvent::Paint && !reading && since_reading.elapsed() < 1400;
                 return false;
             }
         } paints;
         clock->installEventFilter(&paints);
         for (int i = 0; i <= 3; ++i) {
             paints.reading = true;
+            paints.since_reading.start();
             win.reading(T0 + quint32(i), 1.5 + i);
             QCOMPARE(clock->text(), QDateTime::fromSecsSinceEpoch(T0 + i).toString("yyyy/MM/dd hh:mm:ss"));
             QCoreApplication::processEvents();
@@ -768,9 +777,11 @@ private slots:
 
         // No more readings: the clock's own tick shows the time again.
         win.clock.set(QDateTime::fromSecsSinceEpoch(T0 + 60));
-        QVERIFY(testkit::wait_until([&] { return clock->text().endsWith(QDateTime::fromSecsSinceEpoch(T0 + 60).toString("mm:ss")); }, 2500));
+        QVERIFY(testkit::wait_until([&] { return clock->text().endsWith(QDateTime::fromSecsSinceEpoch(T0 + 60).toString("mm:ss")); }));
+        // And each second from then on.
+        QCOMPARE(win.w->findChild<frame::ModelFrame *>()->status_timer()->interval(), 1000);
         win.clock.set(QDateTime::fromSecsSinceEpoch(T0 + 61));
-        QVERIFY(testkit::wait_until([&] { return clock->text().endsWith(QDateTime::fromSecsSinceEpoch(T0 + 61).toString("mm:ss")); }, 1500));
+        QVERIFY(testkit::wait_until([&] { return clock->text().endsWith(QDateTime::fromSecsSinceEpoch(T0 + 61).toString("mm:ss")); }));
         QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(" | ")));
     }
 

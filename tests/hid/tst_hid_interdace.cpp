@@ -34,6 +34,25 @@ std::shared_ptr<hidsim::GeneralInstrument> plug_instrument(int stored_frames = 0
     return inst;
 }
 
+// The links' periods in this suite: a tenth of the program's.
+const double SCALE = 0.1;
+
+// Twice the silence that ends an upload: what it would end has ended.
+int beyond_silence()
+{
+    return 2 * answer_match::scaled(HID_INTERDACE::read_timeout_ms);
+}
+
+// Waits for n more hot-plug passes (each lists both id pairs) and takes
+// what they reported.
+bool more_passes(int n)
+{
+    const int from = hidsim::enumerate_count();
+    const bool done = testkit::wait_until([&] { return hidsim::enumerate_count() >= from + 2 * n; });
+    QCoreApplication::processEvents();
+    return done;
+}
+
 QList<int> states(const testkit::Heard &spy, int from = 0)
 {
     QList<int> out;
@@ -69,6 +88,8 @@ class tst_hid_interdace : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { answer_match::set_time_scale(SCALE); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup()
     {
@@ -197,7 +218,7 @@ private slots:
         QCOMPARE(words_of(rt, 2), (QVector<quint16>{0x0102, 0x0304}));
         // A real-time frame no poll asked for is no reading.
         hidsim::push_report(PATH, a);
-        QTest::qWait(300);
+        QVERIFY(testkit::read_out(PATH));
         QCOMPARE(rt.count(), 3);
     }
 
@@ -224,7 +245,7 @@ private slots:
         link.hid_connect(QString::fromStdString(PATH));
         link.HID_interface_cmd(2);
         QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
-        QTest::qWait(2500);   // nothing further follows
+        QTest::qWait(beyond_silence());   // nothing further follows
         if (frames == 0) {
             QCOMPARE(none.count(), 1);
             QCOMPARE(saved.count(), 0);
@@ -240,10 +261,15 @@ private slots:
         QCOMPARE(rt.count(), 0);
     }
 
-    // Reports of an upload that come with pauses shorter than the silence:
-    // one queue, and only once the last report is 2 s old.
+    // Reports of an upload, each well inside the silence after the one
+    // before, for longer than the silence in all: one queue, once the last
+    // report is a silence old.
     void upload_waits_for_silence_after_the_last_report()
     {
+        // The program's own silence, so that a busy machine cannot stretch
+        // a pause between two reports past it.
+        testkit::LinkTimeScale own(1.0, SCALE);
+        const int silence = answer_match::scaled(HID_INTERDACE::read_timeout_ms);
         auto inst = plug_instrument(0);   // the test sends the reports itself
         HID_INTERDACE link;
         testkit::Heard saved(&link, &HID_INTERDACE::HID_get_save_data);
@@ -252,35 +278,46 @@ private slots:
         link.hid_connect(QString::fromStdString(PATH));
         link.HID_interface_cmd(2);
         QVector<quint16> expected;
-        for (int i = 0; i < 3; ++i) {
-            QTest::qWait(1200);
+        QElapsedTimer since_command;
+        since_command.start();
+        for (int i = 0; since_command.elapsed() < silence * 3 / 2; ++i) {
+            QThread::msleep(silence / 10);
             const hidsim::Words w{uint16_t(0x3000 + i), uint16_t(0x3100 + i)};
             hidsim::push_report(PATH, hidsim::answer_frame(2, w));
             expected << w[0] << w[1];
+            QVERIFY(testkit::read_out(PATH));
+            QCOMPARE(saved.count() + none.count(), 0);   // still collecting
         }
-        // 3.6 s after the command and still collecting.
-        QTest::qWait(1000);
-        QCOMPARE(saved.count() + none.count(), 0);
-        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
         QCOMPARE(none.count(), 0);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(words_of(saved, 0), expected);
     }
 
+    // A read begun before the command times out after it: the silence
+    // counts from the command, not from that read.
     void upload_outlives_a_read_begun_before_it()
     {
+        // The program's own silence: a busy machine cannot stretch the time
+        // from the command to the answer past it.
+        testkit::LinkTimeScale own(1.0, SCALE);
+        const int silence = answer_match::scaled(HID_INTERDACE::read_timeout_ms);
         auto inst = plug_instrument(0);
         HID_INTERDACE link;
         testkit::Heard saved(&link, &HID_INTERDACE::HID_get_save_data);
         testkit::Heard none(&link, &HID_INTERDACE::not_get_any_data);
+        std::unique_ptr<testkit::ReadClockHeld> held(new testkit::ReadClockHeld(PATH));
         link.start();
         link.hid_connect(QString::fromStdString(PATH));
-        QVERIFY(testkit::wait_until([&] { return hidsim::read_count(PATH) >= 1; }));
+        QVERIFY(testkit::wait_until([&] { return hidsim::readers(PATH) == 1; }));
         const int reads = hidsim::read_count(PATH);
-        QTest::qWait(1800);   // late in a read that waits for nothing
+        // Late in that read: more than the silence since it began.
+        hidsim::advance_read_clock(PATH, HID_INTERDACE::read_slice_ms - 1);
+        QTest::qWait(silence * 5 / 4);
         link.HID_interface_cmd(2);
-        // That read times out; the answer comes after it.
+        hidsim::advance_read_clock(PATH, 1);
         QVERIFY(testkit::wait_until([&] { return hidsim::read_count(PATH) > reads; }));
+        held.reset();
         hidsim::push_report(PATH, hidsim::answer_frame(2, {0x0A0B}));
         QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
         QCOMPARE(none.count(), 0);
@@ -295,8 +332,8 @@ private slots:
         link.HID_interface_cmd(2);
         // Not inside the call: the caller opens its waiting box first.
         QCOMPARE(none.count(), 0);
-        QVERIFY(none.wait(1000));
-        QTest::qWait(2500);
+        QVERIFY(none.wait());
+        QTest::qWait(beyond_silence());
         QCOMPARE(none.count(), 1);
     }
 
@@ -314,12 +351,12 @@ private slots:
         link.hid_connect(QString::fromStdString(PATH));
         QCOMPARE(states(st).last(), 0);   // at once, in the caller's thread
         int mark = st.count();
-        QTest::qWait(500);
+        QVERIFY(more_passes(3));
         QCOMPARE(states(st, mark), QList<int>());
 
         const int enum_unplugged = hidsim::enumerate_count();
         hidsim::unplug(PATH);
-        QTest::qWait(1000);
+        QVERIFY(more_passes(3));
         // One state 1 for every pass since (each pass enumerates both id
         // pairs): all of them arrive, and no more.
         const int passes = (hidsim::enumerate_count() - enum_unplugged) / 2;
@@ -333,7 +370,7 @@ private slots:
         hidsim::replug(PATH);
         QVERIFY(testkit::wait_until([&] { return states(st, mark).contains(0); }));
         mark = st.count();
-        QTest::qWait(1000);
+        QVERIFY(more_passes(3));
         QCOMPARE(states(st, mark), QList<int>());
         QCOMPARE(states(st).count(0), 2);
         QCOMPARE(hidsim::open_count(PATH), 2);
@@ -410,8 +447,9 @@ private slots:
         auto link = std::make_unique<HID_INTERDACE>();
         link->start();
         link->hid_connect(QString::fromStdString(PATH));
-        link->HID_interface_cmd(2);   // the reader is waiting on the device
-        QTest::qWait(300);
+        link->HID_interface_cmd(2);
+        // The reader is waiting on the device.
+        QVERIFY(testkit::wait_until([&] { return hidsim::readers(PATH) == 1; }));
         QThread *reader = link.get();
         link.reset();
         Q_UNUSED(reader);

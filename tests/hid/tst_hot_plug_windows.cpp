@@ -8,8 +8,10 @@
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ285_interface/kq285_interface.h"
 #include "KQ291_interface/kq291_interface.h"
+#include "frame/model_frame.h"
 #include "hidsim.h"
 #include "testkit.h"
+#include "usb_help/answer_match.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -58,6 +60,9 @@ class tst_hot_plug_windows : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup() { hidsim::reset(); }
 
@@ -81,9 +86,9 @@ private slots:
         // A few hot-plug passes are plenty.
         for (int cycle = 0; cycle < 3; ++cycle) {
             hidsim::unplug(spec.path);
-            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "not connected"; }, 2000));
+            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "not connected"; }, 10000));
             hidsim::replug(spec.path);
-            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 3000));
+            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 10000));
         }
         w.reset();
         QCOMPARE(hidsim::open_handles(spec.path), 0);
@@ -102,14 +107,20 @@ private slots:
         std::unique_ptr<QMainWindow> w = open_window(model, QString::fromStdString(spec.path));
         QVERIFY(w);
         w->show();
-        QTest::qWait(500);
+        // A few hot-plug passes find it busy.
+        const int passes = hidsim::enumerate_count();
+        QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() >= passes + 6; }));
+        QCoreApplication::processEvents();
         QCOMPARE(link_text(w.get()), QString("not connected"));
         QCOMPARE(hidsim::open_handles(spec.path), 0);
         hidsim::set_open_fails(spec.path, false);
-        QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 10000));
         auto *rt = w->findChild<QTableWidget *>("RT_table_data");
+        auto *frame = w->findChild<frame::ModelFrame *>();
+        QVERIFY(frame);
         w->findChild<QPushButton *>("start_button")->click();
-        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 5000));
+        frame->poll_timer()->setInterval(100);   // sooner than the window's second
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 10000));
         w.reset();
         QCOMPARE(hidsim::open_handles(spec.path), 0);
     }

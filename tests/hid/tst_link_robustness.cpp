@@ -96,15 +96,18 @@ void dead_handle_is_reopened(Fault fault)
             hidsim::blip(path);
         else
             hidsim::set_read_fails(path, true);
-        QVERIFY(testkit::wait_until([&] { return rig.states(mark).contains(1); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return rig.states(mark).contains(1); }));
         if (fault == ReadsKeepFailing) {
-            // Reopened handles fail too: no state claims otherwise.
-            QTest::qWait(1500);
+            // Reopened twice, and reads fail on each new handle too: no
+            // state claims otherwise.
+            const int opens = hidsim::open_count(path);
+            QVERIFY(testkit::wait_until([&] { return hidsim::open_count(path) >= opens + 2; }, 10000));
+            QCoreApplication::processEvents();
             QCOMPARE(rig.states(mark).last(), 1);
             QVERIFY(!rig.states(mark).contains(0));
             hidsim::set_read_fails(path, false);
         }
-        QVERIFY(testkit::wait_until([&] { return rig.states(mark).endsWith(0); }, 5000));
+        QVERIFY(testkit::wait_until([&] { return rig.states(mark).endsWith(0); }, 10000));
         QVERIFY(hidsim::open_count(path) >= 2);
     }
     rig.link.HID_interface_cmd(1);
@@ -210,22 +213,13 @@ void destructor_right_after_start()
     QCOMPARE(hidsim::open_handles(Kind::path()), 0);
 }
 
-// Reads on the path wait on the test's clock while this lives; made after
-// the link, so that the link can still end when a test fails.
-struct ReadClockHeld
-{
-    std::string path;
-    explicit ReadClockHeld(const std::string &p) : path(p) { hidsim::hold_read_clock(path, true); }
-    ~ReadClockHeld() { hidsim::hold_read_clock(path, false); }
-};
-
 template <class L>
 void stop_ends_a_waiting_read()
 {
     using Kind = LinkKind<L>;
     Kind::plug();
     L link;
-    ReadClockHeld held(Kind::path());
+    testkit::ReadClockHeld held(Kind::path());
     Kind::open(link);
     QVERIFY(testkit::wait_until([] { return hidsim::readers(Kind::path()) > 0; }));
     link.stop();

@@ -1,3 +1,4 @@
+#include "usb_help/answer_match.h"
 #include "usb_help/usb_helper_link.h"
 #include "general_instrument.h"
 #include "hidsim.h"
@@ -84,6 +85,16 @@ std::shared_ptr<hidsim::GeneralInstrument> plug_answering(const Dev &d, int stor
 const Dev KQ285_A{VA, PA, "sim/a1", L"KQ285 噪音计", false};
 const Dev KQ285_B{VB, PB, "sim/b1", L"KQ285 噪音计", false};
 
+// The links' periods in this suite: a tenth of the program's.
+const double SCALE = 0.1;
+
+// Longer than the over-time period and two hot-plug passes: what would
+// come of either has come.
+int beyond_periods()
+{
+    return 2 * answer_match::scaled(qMax(USB_HELPER::overtime_ms, USB_HELPER::plug_interval_ms));
+}
+
 // A started link that has reported its first state.
 struct Rig
 {
@@ -110,6 +121,8 @@ class tst_usb_helper_link : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { answer_match::set_time_scale(SCALE); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup()
     {
@@ -243,8 +256,9 @@ private slots:
         plug_answering({VA, PA, "sim/a1", L"KQ285 噪音计", true});
         Rig rig;
         rig.link.start();
-        QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() > 0; }));
-        QTest::qWait(300);
+        // Three passes (each lists pair A only).
+        QVERIFY(testkit::wait_until([&] { return hidsim::enumerate_count() >= 3; }));
+        QCoreApplication::processEvents();
         // Listed but it does not open: no state at all.
         QCOMPARE(rig.status.count(), 0);
         rig.link.HID_wirte(1);
@@ -302,7 +316,9 @@ private slots:
         for (const QByteArray &r : reports)
             hidsim::push_report(KQ285_A.path, from(r));
         QVERIFY(testkit::wait_until([&] { return rig.rt.count() >= rt_signals && rig.saved.count() >= save_signals; }));
-        QTest::qWait(save_signals ? 2500 : 300);   // nothing further, no over-time signal either
+        QVERIFY(testkit::read_out(KQ285_A.path));   // nothing further
+        if (save_signals)
+            QTest::qWait(beyond_periods());   // no over-time signal either
         QCOMPARE(rig.rt.count(), rt_signals);
         QCOMPARE(rig.saved.count(), save_signals);
         QCOMPARE(vec(rig.link.take_rt_list()), rt_words);
@@ -328,43 +344,59 @@ private slots:
         QCOMPARE(rig.status.first()[0].toInt(), 0);
         hidsim::push_report(KQ285_B.path, from(answer(1, word_payload({0x0102}))));
         hidsim::push_report(KQ285_B.path, from(answer(2, word_payload({0x0102}))));
-        QVERIFY(testkit::wait_until([&] { return hidsim::read_count(KQ285_B.path) > 20; }));
-        QTest::qWait(200);
+        QVERIFY(testkit::read_out(KQ285_B.path));
         QCOMPARE(rig.rt.count() + rig.saved.count(), 0);
         QCOMPARE(vec(rig.link.take_rt_list()), QVector<quint16>());
     }
 
-    // Stored frames that say more follow: the upload ends 2 s after the
-    // last of them, once, and a later upload ends the same way.
+    // Stored frames that say more follow: the upload ends an over-time
+    // period after the last of them, once; a later upload ends the same way.
     void over_time_ends_an_upload()
     {
         plug_answering(KQ285_A);   // answers command 2 with nothing
         Rig rig;
         QVERIFY(rig.start());
         rig.link.HID_wirte(2);
-        QTest::qWait(2500);
+        QTest::qWait(beyond_periods());
         QCOMPARE(rig.saved.count(), 0);   // no stored frame, no over-time period
 
+        for (quint16 first : {0x100, 0x700}) {
+            const QVector<quint16> w = counting_words(28, first);   // length 59
+            hidsim::push_report(KQ285_A.path, from(answer(2, word_payload(w))));
+            const int before = rig.saved.count();
+            QVERIFY(rig.saved.wait());
+            QCOMPARE(vec(rig.link.take_read_list()), w);
+            QTest::qWait(beyond_periods());
+            QCOMPARE(rig.saved.count(), before + 1);
+        }
+    }
+
+    // Frames each well inside the over-time period of the one before keep
+    // the upload going for longer than a period: it counts from the last.
+    void over_time_counts_from_the_last_frame()
+    {
+        // The program's own period, so that a busy machine cannot stretch
+        // a gap between two frames past it.
+        testkit::LinkTimeScale own(1.0, SCALE);
+        const int period = answer_match::scaled(USB_HELPER::overtime_ms);
+        plug_answering(KQ285_A);
+        Rig rig;
+        QVERIFY(rig.start());
+        rig.link.HID_wirte(2);
         QVector<quint16> expected;
-        for (int i = 0; i < 3; ++i) {
-            const QVector<quint16> w = counting_words(28, quint16(0x100 * (i + 1)));   // length 59
+        QElapsedTimer since_first;
+        since_first.start();
+        for (quint16 i = 1; since_first.elapsed() < period * 3 / 2; ++i) {
+            const QVector<quint16> w = counting_words(28, quint16(0x100 * i));   // length 59
             hidsim::push_report(KQ285_A.path, from(answer(2, word_payload(w))));
             expected += w;
-            QTest::qWait(1200);
+            QVERIFY(testkit::wait_until([&] { return hidsim::unread(KQ285_A.path) == 0; }));
+            QCoreApplication::processEvents();
+            QCOMPARE(rig.saved.count(), 0);   // still collecting
+            QThread::msleep(period / 10);
         }
-        // 1.2 s after the last frame: still collecting.
-        QCOMPARE(rig.saved.count(), 0);
         QVERIFY(rig.saved.wait());
         QCOMPARE(vec(rig.link.take_read_list()), expected);
-        QTest::qWait(2500);
-        QCOMPARE(rig.saved.count(), 1);
-
-        const QVector<quint16> again = counting_words(28, 0x700);
-        hidsim::push_report(KQ285_A.path, from(answer(2, word_payload(again))));
-        QVERIFY(rig.saved.wait());
-        QCOMPARE(vec(rig.link.take_read_list()), again);
-        QTest::qWait(2500);
-        QCOMPARE(rig.saved.count(), 2);
     }
 
     void lost_device_reports_minus_one_and_reopens()
@@ -428,14 +460,14 @@ private slots:
         auto rig = std::make_unique<Rig>();
         QVERIFY(rig->start());
         hidsim::push_report(KQ285_A.path, from(answer(2, word_payload(counting_words(28, 1)))));
-        QTest::qWait(300);
+        QVERIFY(testkit::read_out(KQ285_A.path));   // the over-time thread runs
         rig.reset();
         QCOMPARE(hidsim::open_count(KQ285_A.path), 1);
         QCOMPARE(hidsim::close_count(KQ285_A.path), 1);
         QCOMPARE(hidsim::open_handles(KQ285_A.path), 0);
         QCOMPARE(hidsim::exit_count(), exits + 1);
         const int reads = hidsim::read_count(KQ285_A.path), inits = hidsim::init_count();
-        QTest::qWait(2500);
+        QTest::qWait(beyond_periods());
         QCOMPARE(hidsim::read_count(KQ285_A.path), reads);
         QCOMPARE(hidsim::init_count(), inits);
     }
@@ -458,7 +490,7 @@ private slots:
             QCOMPARE(hidsim::open_handles(KQ285_A.path), 0);
         }
         const int enumerations = hidsim::enumerate_count();
-        QTest::qWait(1200);
+        QTest::qWait(beyond_periods());
         QCOMPARE(hidsim::enumerate_count(), enumerations);
     }
 

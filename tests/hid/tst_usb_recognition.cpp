@@ -1,3 +1,4 @@
+#include "usb_help/answer_match.h"
 #include "usb_help/usb_helper.h"
 #include "usb_help/usb_operate.h"
 #include "hidsim.h"
@@ -23,6 +24,12 @@ bool wait_passes(int n)
     return testkit::wait_until([&] { return hidsim::init_count() >= n; }, 10000);
 }
 
+// Long enough for several passes, had the search gone on.
+int several_passes()
+{
+    return 3 * answer_match::scaled(USB_AUTO_RECOGNITION::pass_interval_ms);
+}
+
 const uint16_t VA = 0x6E72, PA = 0x5721, VB = 0x0483, PB = 0x5750;
 
 struct Writer : USB_OPERATE
@@ -39,6 +46,9 @@ class tst_usb_recognition : public QObject
 {
     Q_OBJECT
 private slots:
+    // A pass every 100 ms instead of every second.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup()
     {
@@ -110,7 +120,7 @@ private slots:
         const int inits = hidsim::init_count();
         hidsim::unplug("a1");
         hidsim::replug("a1");
-        QTest::qWait(2500);
+        QTest::qWait(several_passes());
         QCOMPARE(spy.count(), 1);
         QCOMPARE(hidsim::init_count(), inits);
         QCOMPARE(hidsim::open_count("a1"), 1);
@@ -127,7 +137,7 @@ private slots:
         QCOMPARE(hidsim::exit_count(), exits + 1);
         // Nothing runs on: no more passes.
         const int inits = hidsim::init_count();
-        QTest::qWait(1500);
+        QTest::qWait(several_passes());
         QCOMPARE(hidsim::init_count(), inits);
     }
 

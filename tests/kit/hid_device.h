@@ -4,6 +4,10 @@
 // A simulated HID device as enumeration lists it, plugged in with the
 // instrument that answers it.
 #include "hidsim.h"
+#include "testkit.h"
+#include "usb_help/answer_match.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 #include <string>
@@ -35,6 +39,49 @@ inline void plug(const Dev &d, std::shared_ptr<hidsim::Instrument> instrument = 
     spec.product = d.product;
     hidsim::plug(spec, std::move(instrument));
     hidsim::set_open_fails(d.path, d.open_fails);
+}
+
+// The HID links run their waits and periods at `scale` of the program's
+// while it lives, and at `after` from then on.
+struct LinkTimeScale
+{
+    LinkTimeScale(double scale, double after) : m_after(after) { answer_match::set_time_scale(scale); }
+    ~LinkTimeScale() { answer_match::set_time_scale(m_after); }
+    LinkTimeScale(const LinkTimeScale &) = delete;
+    LinkTimeScale &operator=(const LinkTimeScale &) = delete;
+
+private:
+    double m_after;
+};
+
+// Reads on the path wait on the test's clock while this lives; made after
+// the link, so that the link can still end when a test fails.
+struct ReadClockHeld
+{
+    std::string path;
+    explicit ReadClockHeld(const std::string &p) : path(p) { hidsim::hold_read_clock(path, true); }
+    ~ReadClockHeld() { hidsim::hold_read_clock(path, false); }
+};
+
+// Every report sent on path so far has been read, the reader has come
+// back for more twice since (so it is done with them), and what the link
+// reported on the way has reached this thread. False after timeout_ms.
+inline bool read_out(const std::string &path, int timeout_ms = 10000)
+{
+    int since = -1;
+    const bool done = wait_until(
+        [&] {
+            if (hidsim::unread(path) != 0) {
+                since = -1;
+                return false;
+            }
+            if (since < 0)
+                since = hidsim::read_count(path);
+            return hidsim::read_count(path) >= since + 2;
+        },
+        timeout_ms);
+    QCoreApplication::processEvents();
+    return done;
 }
 
 }

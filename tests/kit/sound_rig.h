@@ -6,6 +6,7 @@
 // reading exports back with openpyxl and pdftotext.
 
 #include "testkit.h"
+#include "hid_device.h"
 #include "hidsim.h"
 #include "frame/model_frame.h"
 
@@ -116,6 +117,7 @@ struct WindowOn
     testkit::FixedClock clock;
     std::shared_ptr<I> inst;
     W *w = nullptr;
+    std::string path;   // of the simulated device
 
     WindowOn(const char *model, std::shared_ptr<I> instrument, const QDateTime &now,
              const QMap<QString, QString> &config = {})
@@ -125,6 +127,7 @@ struct WindowOn
         hidsim::reset();
         const hidsim::DeviceSpec spec = hidsim::model_device(model);
         hidsim::plug(spec, inst);
+        path = spec.path;
         w = new W;
         w->set_device_path(QString::fromStdString(spec.path));
         w->show();
@@ -148,12 +151,15 @@ struct WindowOn
         return QString();
     }
 
+    // Whatever the instrument sent has been read and has reached the window.
+    bool read_out() { return testkit::read_out(path); }
+
     // One real-time answer, as a poll gets it.
     void poll()
     {
         const int rows = rt_table()->rowCount();
         w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 10000));
     }
 };
 

@@ -3,6 +3,7 @@
 // readings passed on to the serial debug window's port.
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ263_interface/kq263_interface.h"
 #include "gauge/gaugespeed.h"
@@ -70,6 +71,9 @@ class tst_kq263_window : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void starts_in_lux_with_the_gauge_at_30()
     {
         Window win;
@@ -183,8 +187,8 @@ private slots:
         rig::WindowOn<KQ263_INTERFACE, hidsim::GeneralInstrument> win("KQ263", inst, PC_TIME);
         testkit::Heard sent(win.w, &KQ263_INTERFACE::USART_RX);
         win.w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return inst->realtime_answers() == 1; }, 3000));
-        QTest::qWait(300);
+        QVERIFY(testkit::wait_until([&] { return inst->realtime_answers() == 1; }));
+        QVERIFY(win.read_out());
         QCOMPARE(win.rt_table()->rowCount(), 0);
         QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 0);
         QCOMPARE(sent.count(), 0);

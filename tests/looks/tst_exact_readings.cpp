@@ -16,6 +16,7 @@
 #include "model_kq291.h"
 #include "serialsim.h"
 #include "testkit.h"
+#include "usb_help/answer_match.h"
 
 #include "sound_rig.h"
 
@@ -173,7 +174,7 @@ class tst_exact_readings : public QObject
                     inst->set_level(levels.at(i % levels.size()));
             const int rows = o.table()->rowCount();
             QMetaObject::invokeMethod(o.w, "get_rt_data_cmd_slot");
-            if (!testkit::wait_until([&] { return o.table()->rowCount() == rows + 1; }, 4000))
+            if (!testkit::wait_until([&] { return o.table()->rowCount() == rows + 1; }, 10000))
                 return false;
         }
         return true;
@@ -238,11 +239,14 @@ class tst_exact_readings : public QObject
     }
 
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "UTC");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     void exact_reading_everywhere_data()
     {

@@ -18,6 +18,7 @@
 #include "hidsim.h"
 #include "testkit.h"
 #include "usart_interface/usart_interface.h"
+#include "usb_help/answer_match.h"
 
 #include <QMap>
 #include <QPaintEvent>
@@ -183,11 +184,14 @@ class tst_reading_events : public QObject
     Q_OBJECT
 
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "UTC");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     void a_reading_in_a_long_run_data()
     {

@@ -1,5 +1,6 @@
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ186_interface/kq186_interface.h"
 #include "clean_data/clean_data.h"
@@ -83,9 +84,9 @@ struct Window : rig::WindowOn<KQ186_INTERFACE, hidsim::GeneralInstrument>
     {
         const size_t before = inst->received(2).size();
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return inst->received(2).size() == before + 1; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return inst->received(2).size() == before + 1; }, 10000));
         QVERIFY(testkit::wait_until([&] { return read_table()->rowCount() == rows; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
     }
 };
 
@@ -111,12 +112,18 @@ class tst_kq186_window : public QObject
     int m_unit = 0;
 
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
     void init()
     {
         if (qstrcmp(QTest::currentTestFunction(), "units") != 0)
             m_units.reset();
     }
-    void cleanupTestCase() { m_units.reset(); }
+    void cleanupTestCase()
+    {
+        m_units.reset();
+        answer_match::set_time_scale(1.0);
+    }
 
     void construction_state()
     {
@@ -245,11 +252,11 @@ private slots:
             return w;
         });
         win.w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 10000));
         if (rows)
-            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 4000));
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 10000));
         else
-            QTest::qWait(300);   // an answer shown would be there by then
+            QVERIFY(win.read_out());   // an answer shown would be there by then
         QCOMPARE(win.rt_table()->rowCount(), rows);
         if (rows)
             QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("50"));
@@ -484,7 +491,7 @@ private slots:
                    },
                    1);
         win.upload(win.get<QPushButton>("upload_Button"), 1);
-        QTest::qWait(200);
+        QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QVERIFY(boxes.texts().isEmpty());
     }

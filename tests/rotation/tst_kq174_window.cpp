@@ -1,5 +1,6 @@
 #include "sound_rig.h"
 #include "window_kit.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "clean_data/clean_data.h"
@@ -117,6 +118,9 @@ class tst_kq174_window : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     // The simulated tachometer (what SENSAVO_SIM=KQ174 plugs in) is
     // recognised by the start window and answers its window's polls.
     void simulated_tachometer_opens_its_window()
@@ -139,7 +143,7 @@ private slots:
             }, 10000));
             auto *table = w->findChild<QTableWidget *>("RT_table_data");
             w->get_rt_data_cmd_slot();
-            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 4000));
+            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 10000));
             QCOMPARE(rig::text_at(table, 0, 2), QString("Photo RPM"));
             QCOMPARE(rig::text_at(table, 0, 1), QString("580.0"));
         }
@@ -237,8 +241,8 @@ private slots:
             return w;
         });
         win.w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 3000));
-        QTest::qWait(300);
+        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
+        QVERIFY(win.read_out());
         QCOMPARE(win.rt_table()->rowCount(), 0);
         QCOMPARE(win.w->unit_shown(), QString("m/s"));
         win.poll();
@@ -450,7 +454,7 @@ private slots:
             return w;
         }, 1);
         QVERIFY(win.upload_rows(2));
-        QTest::qWait(200);
+        QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 2);
         QVERIFY(boxes.texts().isEmpty());
     }

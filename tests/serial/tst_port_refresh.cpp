@@ -99,6 +99,15 @@ private:
     std::atomic<int> m_enumerations{0};
 };
 
+// The links' refresh in this suite: ten times a second.
+const int REFRESH_MS = 100;
+
+// Five refreshes of every link: a change they would make has shown.
+void refreshes()
+{
+    QTest::qWait(5 * REFRESH_MS);
+}
+
 Setting *link_dialog()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -126,6 +135,8 @@ class tst_port_refresh : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { usart_interface::set_refresh_interval(REFRESH_MS); }
+    void cleanupTestCase() { usart_interface::set_refresh_interval(0); }
     void init() { hidsim::reset(); }
     void cleanup() { hidsim::reset(); }
 
@@ -138,7 +149,11 @@ private slots:
         system.plug("ttyS0", "ttyS0");
         MainWindow w;
         w.show();
-        QTest::qWait(3500);
+        // While the directory is fresh (read at every refresh), and once it
+        // has been quiet for a while.
+        refreshes();
+        system.age(60);
+        refreshes();
         QCOMPARE(system.enumerations(), 1);
         Setting *dialog = link_dialog();
         QVERIFY(dialog);
@@ -164,14 +179,18 @@ private slots:
         QFETCH(QStringList, after);
         FakeSystem system;
         system.set_up_for(change);
+        system.age(60);   // quiet for a minute: trusted once read
         Setting dialog(nullptr);
         dialog.show();
-        QTest::qWait(1100);
+        refreshes();
         const int settled = system.enumerations();
         system.make(change);
-        QVERIFY(testkit::wait_until([&] { return listed_on_press(&dialog) == after; }, 2500));
-        // Asked again for the change, not on every refresh.
-        QTest::qWait(1100);
+        QVERIFY(testkit::wait_until([&] { return listed_on_press(&dialog) == after; }));
+        // Asked again for the change, not on every refresh: neither while
+        // the directory is fresh nor once it is quiet again.
+        refreshes();
+        system.age(60);
+        refreshes();
         QCOMPARE(system.enumerations(), settled + 1);
     }
 
@@ -190,12 +209,12 @@ private slots:
         QVERIFY(link.serial->open(QIODevice::ReadWrite));
         link.is_open = true;
         testkit::Heard status(&link, &usart_interface::usart_connect_status);
-        QVERIFY(status.wait(1500));
+        QVERIFY(status.wait());
         QCOMPARE(status.first().at(0).toInt(), 0);
         system.unplug("ttyUSB0");
-        QVERIFY(testkit::wait_until([&] { return status[status.count() - 1].at(0).toInt() == -1; }, 2500));
+        QVERIFY(testkit::wait_until([&] { return status[status.count() - 1].at(0).toInt() == -1; }));
         system.plug("ttyUSB0", sim.port_name());
-        QVERIFY(testkit::wait_until([&] { return status[status.count() - 1].at(0).toInt() == 0; }, 2500));
+        QVERIFY(testkit::wait_until([&] { return status[status.count() - 1].at(0).toInt() == 0; }));
     }
 
     // A directory unchanged for a while is not read at every refresh, but a

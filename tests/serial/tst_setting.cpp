@@ -4,6 +4,7 @@
 #include "setting/mycombobox.h"
 #include "setting/setting.h"
 #include "usart_interface/port_list.h"
+#include "usart_interface/usart_interface.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
+#include <atomic>
 
 using serialsim::SerialThermometer;
 
@@ -35,6 +37,9 @@ class tst_setting : public QObject
 {
     Q_OBJECT
 private slots:
+    // The link's port list refreshed every 100 ms instead of every second.
+    void initTestCase() { usart_interface::set_refresh_interval(100); }
+    void cleanupTestCase() { usart_interface::set_refresh_interval(0); }
     void init()
     {
         sim.reset(new SerialThermometer);
@@ -185,8 +190,13 @@ private slots:
     void left_press_refills_list()
     {
         QCOMPARE(items(), QStringList{sim->port_name()});
-        port_list::set_override([] { return QStringList{"ttyUSB0", "ttyUSB1"}; });
-        QTest::qWait(1200);   // the link refreshes its list once a second
+        std::atomic<int> asked{0};
+        port_list::set_override([&asked] {
+            ++asked;
+            return QStringList{"ttyUSB0", "ttyUSB1"};
+        });
+        // The link has refreshed its list.
+        QVERIFY(testkit::wait_until([&] { return asked > 0; }));
         QTest::mousePress(combo(), Qt::RightButton);
         QCOMPARE(items(), QStringList{sim->port_name()});
         QSignalSpy clicked(combo(), &MyComboBox::clicked);

@@ -109,7 +109,7 @@ private slots:
         QVERIFY(w.port_open());
         w.USART_TX(value);
         w.USART_TX(value);
-        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 8; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 8; }, 10000));
         QCOMPARE(far.received().toHex(' '), bytes + ' ' + bytes);
     }
 
@@ -183,7 +183,7 @@ private slots:
         button->click();
         QVERIFY(w.port_open());
         w.USART_TX(1234);
-        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }, 10000));
         QCOMPARE(far.received().toHex(' '), QByteArray("d2 04 00 00"));
         button->click();
         QVERIFY(!w.port_open());

@@ -112,6 +112,9 @@ class tst_usart_interface : public QObject
 {
     Q_OBJECT
 private slots:
+    // The port list refreshed every 100 ms instead of every second.
+    void initTestCase() { usart_interface::set_refresh_interval(100); }
+    void cleanupTestCase() { usart_interface::set_refresh_interval(0); }
     void init()
     {
         sim.reset(new SerialThermometer);
@@ -119,6 +122,7 @@ private slots:
         sim->install_port_list();
         link.reset(new usart_interface);
         QVERIFY(open_link(*link, sim->port_name()));
+        QCOMPARE(link->overtime_timer->interval(), 2000);
     }
     void cleanup()
     {
@@ -173,6 +177,7 @@ private slots:
         link->slot_send_data(1);
         QCOMPARE(log.count("serial not open"), 1);
         // An upload that cannot be sent still ends, with nothing.
+        short_time_out();
         link->slot_send_data(2);
         QVERIFY(testkit::wait_until([&] { return done.count() == 1; }, 5000));
         QVERIFY(link->read_list.isEmpty());
@@ -363,6 +368,7 @@ private slots:
         sim->set_silent(true);
         link->read_list << 1 << 2;   // words an owner left behind stay
         QSignalSpy done(link.get(), &usart_interface::get_read_data);
+        short_time_out();
         link->slot_send_data(2);
         QVERIFY(link->overtime_timer->isActive());
         QCOMPARE(done.count(), 0);
@@ -386,8 +392,11 @@ private slots:
         QFETCH(bool, restarts_timer);
         sim->set_silent(true);
         QSignalSpy done(link.get(), &usart_interface::get_read_data);
+        short_time_out();
         link->slot_send_data(2);
         QVERIFY(testkit::wait_until([&] { return done.count() == 1; }, 5000));
+        // The program's time-out again: it is checked running below.
+        link->overtime_timer->setInterval(2000);
         sim->send_raw(answer_frame(2, ramp(words)));
         QVERIFY(testkit::wait_until([&] { return link->read_list.size() == words; }));
         QCOMPARE(link->overtime_timer->isActive(), restarts_timer);
@@ -448,8 +457,8 @@ private slots:
         LogCapture log;
         sim->vanish();
         errno = stale_errno;
-        QVERIFY(testkit::wait_until([&] { return !status.isEmpty(); }, 3000));
-        QTest::qWait(1500);   // a refresh tick and any flood would show
+        QVERIFY(testkit::wait_until([&] { return !status.isEmpty(); }, 10000));
+        QTest::qWait(500);   // five refresh ticks, and any flood, would show
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().at(0).toInt(), -1);
         QVERIFY(!link->serial->isOpen());
@@ -605,6 +614,10 @@ private slots:
     }
 
 private:
+    // An upload's time-out shorter than the program's, where nothing is
+    // checked before it ends.
+    void short_time_out() { link->overtime_timer->setInterval(200); }
+
     std::unique_ptr<SerialThermometer> sim;
     std::unique_ptr<usart_interface> link;
 };

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "file_oprate/file_oprate.h"
 #include "setting/setting.h"
+#include "usb_help/usb_helper.h"
 #include "hidsim.h"
 #include "hid_device.h"
 #include "disk_faults.h"
@@ -145,6 +146,10 @@ class tst_mainwindow : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' periods at a tenth of the program's (the recognition
+    // searches ten times a second).
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup()
     {
@@ -567,7 +572,8 @@ private slots:
 
         plug({"sim/kq263", L"KQ263 照度计"});
         const int opens = hidsim::open_count("sim/kq263");
-        QTest::qWait(2500);   // two recognition periods
+        // Several recognition periods.
+        QTest::qWait(3 * answer_match::scaled(USB_AUTO_RECOGNITION::pass_interval_ms));
         QCOMPARE(hidsim::open_count("sim/kq263"), opens);
         QVERIFY(!visible_model_window());
         QCOMPARE(boxes.count(), 1);

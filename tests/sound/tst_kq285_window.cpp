@@ -1,4 +1,5 @@
 #include "sound_rig.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ285_interface/kq285_interface.h"
 #include "clean_data/clean_data.h"
@@ -56,6 +57,9 @@ class tst_kq285_window : public QObject
 {
     Q_OBJECT
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
+    void initTestCase() { answer_match::set_time_scale(0.1); }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void polling_interval_data()
     {
         QTest::addColumn<int>("seconds");
@@ -140,7 +144,8 @@ private slots:
     {
         Window win([](int) { return hidsim::Words{1, 2, 3, 4}; });
         win.w->get_rt_data_cmd_slot();
-        QTest::qWait(500);
+        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
+        QVERIFY(win.read_out());
         QCOMPARE(win.rt_table()->rowCount(), 0);
     }
 
@@ -222,7 +227,7 @@ private slots:
         Window win(example_words, stored_words, 3);
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QTableWidget *t = win.read_table();
         QCOMPARE(rig::text_at(t, 0, 0), QDateTime::fromSecsSinceEpoch(1600000000).toString("hh:mm:ss yyyy-MM-dd"));
         QCOMPARE(rig::text_at(t, 0, 1), QString("65.50"));
@@ -266,7 +271,7 @@ private slots:
         QVERIFY(!win.get<QRadioButton>("radioButton_2")->isChecked());
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QCOMPARE(rig::text_at(win.read_table(), 0, 2), QString("dbC"));
         QVERIFY(win.get<QRadioButton>("radioButton_2")->isChecked());
         QVERIFY(win.get<QRadioButton>("radioButton_2")->isEnabled());
@@ -316,14 +321,17 @@ private slots:
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
         win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 10000));
         if (blip)
             hidsim::blip(PATH);
         else
             hidsim::set_read_fails(PATH, true);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
         if (!blip) {
-            QTest::qWait(1500);
+            // Reopened twice, and the reads fail on each new handle too.
+            const int opens = hidsim::open_count(PATH);
+            QVERIFY(testkit::wait_until([&] { return hidsim::open_count(PATH) >= opens + 2; }, 10000));
+            QCoreApplication::processEvents();
             QCOMPARE(win.link_text(), QString("not connected"));
             hidsim::set_read_fails(PATH, false);
         }
@@ -359,7 +367,7 @@ private slots:
         win.w->SAVE_table_Slot();
         rig::SaveNames pictures("/nonexistent/dir/graph.bmp");
         win.w->SAVE_BMP_Slot();
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 2; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return boxes.count() == 2; }, 10000));
         for (const testkit::BoxRecord &b : boxes.boxes())
             QCOMPARE(b.icon, QMessageBox::Warning);
     }

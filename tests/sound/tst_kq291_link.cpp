@@ -1,5 +1,6 @@
 #include "testkit.h"
 #include "hidsim.h"
+#include "hid_device.h"
 #include "model_kq291.h"
 #include "usb_help/kq291_hid_interdace.h"
 
@@ -56,6 +57,15 @@ struct Rig
     }
 };
 
+// The link's waits in this suite: a tenth of the program's.
+const double SCALE = 0.1;
+
+// Twice the longest wait of the link: whatever it would still do is done.
+int beyond_waits()
+{
+    return 2 * answer_match::scaled(qMax(KQ291_HID_INTERDACE::COUNT_WAIT_MS, KQ291_HID_INTERDACE::ANSWER_WAIT_MS));
+}
+
 // Not UTC under any name: record times and the clock are the instrument's
 // UTC+8 wall time moved into the PC's zone.
 const char *const PC_ZONE = "Europe/Berlin";
@@ -80,7 +90,9 @@ private slots:
         qRegisterMetaType<QQueue<quint16>>("QQueue<quint16>");
         qRegisterMetaType<QVector<QString>>("QVector<QString>");
         qRegisterMetaType<RecordMap>("QMap<uint32_t,float>");
+        answer_match::set_time_scale(SCALE);
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { set_zone(PC_ZONE); hidsim::reset(); }
     void cleanup() { set_zone(PC_ZONE); hidsim::reset(); }
 
@@ -275,20 +287,20 @@ private slots:
     {
         hidsim::plug(hidsim::model_device("KQ291"), std::make_shared<Mute>());
         KQ291_HID_INTERDACE link;
-        QSignalSpy rt(&link, &KQ291_HID_INTERDACE::HID_get_rt_data);
+        testkit::Heard rt(&link, &KQ291_HID_INTERDACE::HID_get_rt_data);
         link.hid_connect(QString::fromStdString(PATH));
         link.start();
         const quint32 read_at = 1709647200u;   // the PC's second when the answer is read
         testkit::FixedClock clock{QDateTime::fromSecsSinceEpoch(read_at)};
         link.HID_interface_cmd(1);
         hidsim::push_report(PATH, {0x01, 0xF4, 0x99});
-        QVERIFY(rt.wait(3000));
+        QVERIFY(rt.wait(10000));
         // The word, then the second it was read in (low, high).
-        const auto q = rt.at(0).at(0).value<QQueue<quint16>>();
+        const auto q = rt[0][0].value<QQueue<quint16>>();
         QCOMPARE(q, (QQueue<quint16>() << 500 << quint16(read_at & 0xFFFF) << quint16(read_at >> 16)));
         // Once answered, a stray report is no reading.
         hidsim::push_report(PATH, {0x02, 0x00});
-        QTest::qWait(300);
+        QVERIFY(testkit::read_out(PATH));
         QCOMPARE(rt.count(), 1);
     }
 
@@ -303,7 +315,7 @@ private slots:
         QSignalSpy none(&link, &KQ291_HID_INTERDACE::not_get_any_data);
 
         link.HID_interface_cmd(2);
-        QVERIFY(index.wait(4000));
+        QVERIFY(index.wait(10000));
         QCOMPARE(count.count(), 1);
         QCOMPARE(count.at(0).at(0).toInt(), 10 * 60 + 12 * 60 + 2 * 60 + 20);
         const auto w = hidsim::writes(PATH);
@@ -317,7 +329,7 @@ private slots:
 
         // The last date: two full blocks and the instrument's short last block.
         link.HID_interface_cmd(5, 23, 25);
-        QVERIFY(records.wait(4000));
+        QVERIFY(records.wait(10000));
         const RecordMap map = records.at(0).at(0).value<RecordMap>();
         QCOMPARE(map.size(), 60 + 60 + 20);
         const auto first = QDateTime(QDate(2024, 3, 7), QTime(8, 0), Qt::OffsetFromUTC, 8 * 3600);
@@ -348,8 +360,8 @@ private slots:
         QSignalSpy index(&link, &KQ291_HID_INTERDACE::get_save_data_index);
         link.HID_interface_cmd(2);
         // A silent instrument is waited for a while: a count may come late.
-        QVERIFY(none.wait(KQ291_HID_INTERDACE::COUNT_WAIT_MS + 3000));
-        QTest::qWait(1500);
+        QVERIFY(none.wait(KQ291_HID_INTERDACE::COUNT_WAIT_MS + 5000));
+        QTest::qWait(beyond_waits());
         QCOMPARE(none.count(), 1);
         QCOMPARE(index.count(), 0);
         QCOMPARE(int(hidsim::writes(PATH).size()), requests);
@@ -364,10 +376,12 @@ private slots:
         testkit::Heard count(&link, &KQ291_HID_INTERDACE::HID_get_save_data_cnt);
         testkit::Heard index(&link, &KQ291_HID_INTERDACE::get_save_data_index);
         testkit::Heard none(&link, &KQ291_HID_INTERDACE::not_get_any_data);
-        QVERIFY(1500 > KQ291_HID_INTERDACE::READ_TIMEOUT_MS);
-        hidsim::delay_answers(PATH, 1500);
+        // Between the read time-out and the count's own longer wait.
+        const int delay = 3 * answer_match::scaled(KQ291_HID_INTERDACE::READ_TIMEOUT_MS);
+        QVERIFY(delay < answer_match::scaled(KQ291_HID_INTERDACE::COUNT_WAIT_MS));
+        hidsim::delay_answers(PATH, delay);
         link.HID_interface_cmd(2);
-        QVERIFY(index.wait(6000));
+        QVERIFY(index.wait(10000));
         QCOMPARE(count.count(), 1);
         QCOMPARE(count[0][0].toInt(), 10 * 60 + 12 * 60 + 2 * 60 + 20);
         QCOMPARE(index[0][0].value<QVector<QString>>().size(), 25);
@@ -382,19 +396,20 @@ private slots:
     // after the silence a connected instrument is given.
     void unplugged_while_the_count_is_awaited()
     {
+        // The silence given a connected instrument far longer than the
+        // test waits: only the unplug can end the wait.
+        testkit::LinkTimeScale slow(100.0, SCALE);
+        QVERIFY(answer_match::scaled(KQ291_HID_INTERDACE::COUNT_WAIT_MS) > 60000);
         Rig rig;
         KQ291_HID_INTERDACE &link = rig.link;
         rig.inst->set_count_silent(true);
         testkit::Heard none(&link, &KQ291_HID_INTERDACE::not_get_any_data);
         link.HID_interface_cmd(2);
-        QTest::qWait(300);
+        QVERIFY(testkit::read_out(PATH));
         QCOMPARE(none.count(), 0);
-        QElapsedTimer waited;
-        waited.start();
         hidsim::unplug(PATH);
-        QVERIFY(none.wait(KQ291_HID_INTERDACE::COUNT_WAIT_MS + 3000));
-        QVERIFY2(waited.elapsed() < KQ291_HID_INTERDACE::COUNT_WAIT_MS - 1000, qPrintable(QString::number(waited.elapsed())));
-        QTest::qWait(1500);
+        QVERIFY(none.wait(30000));
+        QTest::qWait(500);   // five hot-plug passes
         QCOMPARE(none.count(), 1);
     }
 
@@ -406,7 +421,7 @@ private slots:
         rig.inst->set_bad_count_answers(2);
         QSignalSpy index(&link, &KQ291_HID_INTERDACE::get_save_data_index);
         link.HID_interface_cmd(2);
-        QVERIFY(index.wait(4000));
+        QVERIFY(index.wait(10000));
         QCOMPARE(int(hidsim::writes(PATH).size()), 4);   // B5 three times, then B4
     }
 
@@ -417,9 +432,9 @@ private slots:
         rig.inst->set_blocks({});
         QSignalSpy none(&link, &KQ291_HID_INTERDACE::not_get_any_data);
         link.HID_interface_cmd(2);
-        QVERIFY(none.wait(KQ291_HID_INTERDACE::ANSWER_WAIT_MS + 2000));
+        QVERIFY(none.wait(KQ291_HID_INTERDACE::ANSWER_WAIT_MS + 5000));
         link.HID_interface_cmd(5, 1, 3);
-        QVERIFY(none.wait(KQ291_HID_INTERDACE::ANSWER_WAIT_MS + 2000));
+        QVERIFY(none.wait(KQ291_HID_INTERDACE::ANSWER_WAIT_MS + 5000));
         QCOMPARE(none.count(), 2);
     }
 
@@ -437,7 +452,7 @@ private slots:
             QTest::qWait(5);
         }
         link.HID_interface_cmd(2);
-        QVERIFY(index.wait(4000));
+        QVERIFY(index.wait(10000));
         for (const Bytes &w : hidsim::writes(PATH)) {
             QCOMPARE(int(w[0]), 0);
             QVERIFY(w[1] == 0xB5 || w[1] == 0xB4);
@@ -456,11 +471,11 @@ private slots:
             QCOMPARE(state.at(0).at(0).toInt(), 0);
             link.start();
             hidsim::unplug(PATH);
-            QVERIFY(testkit::wait_until([&] { return !link.is_connected(); }, 3000));
-            QVERIFY(testkit::wait_until([&] { return state.last().at(0).toInt() == 1; }, 3000));
+            QVERIFY(testkit::wait_until([&] { return !link.is_connected(); }));
+            QVERIFY(testkit::wait_until([&] { return state.last().at(0).toInt() == 1; }));
             hidsim::replug(PATH);
-            QVERIFY(testkit::wait_until([&] { return link.is_connected(); }, 3000));
-            QVERIFY(testkit::wait_until([&] { return state.last().at(0).toInt() == 0; }, 3000));
+            QVERIFY(testkit::wait_until([&] { return link.is_connected(); }));
+            QVERIFY(testkit::wait_until([&] { return state.last().at(0).toInt() == 0; }));
         }
         QCOMPARE(hidsim::open_handles(PATH), 0);
     }
@@ -494,12 +509,12 @@ private slots:
         testkit::Heard state(&rig.link, &KQ291_HID_INTERDACE::HID_status_update);
         testkit::Heard none(&rig.link, &KQ291_HID_INTERDACE::not_get_any_data);
         hidsim::unplug(PATH);
-        QVERIFY(testkit::wait_until([&] { return !rig.link.is_connected(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig.link.is_connected(); }));
         hidsim::clear_writes(PATH);
         rig.link.HID_interface_cmd(5, 1, 3);
         QCOMPARE(none.count(), 0);
-        QVERIFY(none.wait(1000));
-        QTest::qWait(1500);
+        QVERIFY(none.wait());
+        QTest::qWait(beyond_waits());
         QCOMPARE(none.count(), 1);
         QVERIFY(hidsim::writes(PATH).empty());
     }

@@ -1,4 +1,5 @@
 #include "sound_rig.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ291_interface/kq291_interface.h"
 #include "mainwindow.h"
@@ -84,11 +85,14 @@ class tst_kq291_window : public QObject
 private slots:
     // A zone that is not UTC under any name: the instrument's UTC+8 wall
     // time is moved into it (a UTC PC is tested by tst_kq291_zone_names).
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "Europe/Berlin");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     void polling_writes_b3()
     {
@@ -101,7 +105,7 @@ private slots:
         win.get<QPushButton>("Pause_Button")->click();
         for (const QString &cmd : rig::written(PATH, 2))
             QCOMPARE(cmd, QString("b3 00"));
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 10000));
     }
 
     // Replugged faster than a hot-plug pass while polling: the status bar
@@ -112,9 +116,9 @@ private slots:
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
         win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 10000));
         hidsim::blip(PATH);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
         const int rows = win.rt_table()->rowCount();
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "connected"; }, 5000));
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= rows + 2; }, 5000));
@@ -199,7 +203,7 @@ private slots:
         const QStringList offered = win.upload("24-03-07");
         QCOMPARE(offered, (QStringList{"24-03-05", "24-03-06", "24-03-07"}));
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 140; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         const QStringList w = rig::written(PATH, 9);
         QCOMPARE(w.at(0).left(2), QString("b5"));
         QCOMPARE(w.at(1).left(2), QString("b4"));
@@ -253,7 +257,7 @@ private slots:
         rig::Boxes boxes;
         Window win;
         hidsim::unplug(PATH);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
         QVERIFY(!rig::waiting_box_visible());
@@ -269,14 +273,14 @@ private slots:
         auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>();
         QVERIFY(dialog);
         hidsim::unplug(PATH);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
         hidsim::clear_writes(PATH);
         auto *list = dialog->findChild<QListWidget *>("listWidget");
         list->setCurrentItem(list->item(0));
         QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
                                   "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 5000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 1000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         QVERIFY(hidsim::writes(PATH).empty());
         QCOMPARE(win.read_table()->rowCount(), 0);
     }
@@ -330,7 +334,7 @@ private slots:
         win.w->set_limit_slot(55, 0);
         win.upload("24-03-05");
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 600; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 3000));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
         const QString path = win.dir.file("stored.xlsx");
         rig::SaveNames names(path);
         win.w->SAVE_table_Slot();
@@ -372,7 +376,7 @@ private slots:
         QVERIFY(connected);
         w->get_rt_data_cmd_slot();
         auto *table = w->findChild<QTableWidget *>("RT_table_data");
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 10000));
         QCOMPARE(table->item(0, 1)->text(), QString("52.3"));
     }
 

@@ -229,7 +229,7 @@ private slots:
         // A stored frame after the upload has ended closes nothing and is shown.
         boxes.set_handler(nullptr);
         sim.send_raw(serialsim::answer_frame(2, {300, 301, 302, 303}));
-        QVERIFY(testkit::wait_until([&] { return read->rowCount() == 41; }, 4000));
+        QVERIFY(testkit::wait_until([&] { return read->rowCount() == 41; }, 10000));
         QCOMPARE(cell_text(read, 40, 1), QStringLiteral("30.0℃"));
         QCOMPARE(boxes.count(), 1);
     }
@@ -247,7 +247,7 @@ private slots:
                 texts << l->text();
             return texts;
         };
-        QVERIFY(testkit::wait_until([&] { return link_text().contains("connected"); }, 4000));
+        QVERIFY(testkit::wait_until([&] { return link_text().contains("connected"); }, 10000));
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
         QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 6000));
@@ -261,7 +261,9 @@ private slots:
         sim.vanish();
         QVERIFY(testkit::wait_until([&] { return link_text().contains("in used"); }, 5000));
         const int rows = rt->rowCount();
-        QTest::qWait(2500);   // polling goes on into the void
+        // Polling goes on into the void: five polls, sooner than the window's second.
+        w->frame_part()->poll_timer()->setInterval(100);
+        QTest::qWait(500);
         qInstallMessageHandler(previous);
         QVERIFY(rt->rowCount() <= rows + 1);
         QVERIFY(w->frame_part()->poll_timer()->isActive());

@@ -1,4 +1,5 @@
 #include "KQ257_interface/kq257_interface.h"
+#include "usb_help/answer_match.h"
 
 #include "common/app_env.h"
 #include "frame/model_frame.h"
@@ -70,11 +71,14 @@ private:
     }
 
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "UTC");
         tzset();
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init()
     {
         m_dir.reset(new testkit::ProgramDir);

@@ -16,6 +16,7 @@
 #include "save_data_index/save_data_index.h"
 #include "general_instrument.h"
 #include "serialsim.h"
+#include "usb_help/answer_match.h"
 
 #include "sound_rig.h"
 #include "text_checks.h"
@@ -520,13 +521,19 @@ class tst_window_exports_in_viewer : public QObject
     std::unique_ptr<QTemporaryDir> m_files;
 
 private slots:
+    // The links' waits (the silence that ends an upload) at a tenth of the program's.
     void initTestCase()
     {
+        answer_match::set_time_scale(0.1);
         qputenv("TZ", "UTC");
         tzset();
         m_files.reset(new QTemporaryDir);
     }
-    void cleanupTestCase() { m_session.reset(); }
+    void cleanupTestCase()
+    {
+        m_session.reset();
+        answer_match::set_time_scale(1.0);
+    }
 
     // Every page and unit of every window, and a unit switched while
     // recording: the viewer shows the window's rows (time, number, unit),
