@@ -29,6 +29,7 @@
 #include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
 #include "serialsim.h"
+#include "usb_help/answer_match.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -783,7 +784,10 @@ private slots:
     {
         qputenv("TZ", "UTC");
         tzset();
+        // The links' waits (the silence that ends an upload) at a tenth of the program's.
+        answer_match::set_time_scale(0.1);
     }
+    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
     void seeds_data()
     {
