@@ -224,10 +224,16 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
 // as it happens, however loaded the machine.
 void wait_all_read(const std::string &path)
 {
-    QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
-    if (hidsim::unread(path) == 0) {
+    for (;;) {
+        QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
+        if (hidsim::unread(path) < 0)
+            break;
+        // Two reads begun since: whatever the reader did after the last
+        // report (a held poll it wrote) is done, and counted if it is owed.
         const int reads = hidsim::read_count(path);
         QVERIFY(testkit::wait_until([&] { return hidsim::read_count(path) >= reads + 2; }, 10000));
+        if (hidsim::unread(path) <= 0)
+            break;
     }
     QCoreApplication::processEvents();
 }
