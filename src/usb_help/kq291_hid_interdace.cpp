@@ -9,6 +9,8 @@
 #include <QMetaType>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 const uint8_t CMD_REALTIME = 0xB3;
@@ -326,23 +328,89 @@ void KQ291_HID_INTERDACE::send_held_locked()
 
 bool KQ291_HID_INTERDACE::take_answer_report_locked()
 {
-    if (answer_whole) {
+    // A date is never zero: a report padded with zeros ends the index. Of a
+    // record range, the blocks asked for and one copy are kept; where a copy
+    // begins is found once the instrument has fallen silent.
+    const bool whole = last_cmd == 3 ? answer_whole : raw_reports.size() >= 2 * qint64(range_bytes);
+    if (whole) {
         qDebug() << "hid: a report after the whole answer is dropped:"
                  << QByteArray(reinterpret_cast<const char *>(report_buf), 8).toHex(' ');
         return false;
     }
-    if (last_cmd == 3) {
-        // A date is never zero: a report padded with zeros ends the index.
+    if (last_cmd == 3)
         answer_whole = report_buf[REPORT_SIZE - 1] == 0;
-        return true;
-    }
-    const int room = range_bytes - raw_reports.size();
-    if (room <= 0) {
-        answer_whole = true;
-        return take_answer_report_locked();
-    }
-    answer_whole = room <= REPORT_SIZE;
     return true;
+}
+
+namespace {
+
+// The bytes from `at` on repeat the answer from its start.
+bool repeats_from(const QByteArray &raw, int at)
+{
+    return at > 0 && at < raw.size() && raw.mid(at) == raw.left(raw.size() - at);
+}
+
+// BCD dates or times compare as their bytes do.
+bool earlier(const QByteArray &raw, int a, int b, int len)
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(raw.constData());
+    return std::lexicographical_compare(p + a, p + a + len, p + b, p + b + len);
+}
+
+}
+
+QByteArray KQ291_HID_INTERDACE::index_answer(const QByteArray &raw)
+{
+    // Unpadded, an index ends where its dates go back to its start and the
+    // rest repeats it: only a whole number of reports that is also a whole
+    // number of dates (192 bytes) can be followed by its copy. Dates that
+    // never go back (one date throughout) cannot tell a copy from more
+    // entries: all are kept, which loses nothing (a range reaching past the
+    // instrument's last block brings only what it has).
+    const int step = 3 * REPORT_SIZE;
+    for (int at = step; at < raw.size(); at += step) {
+        if (earlier(raw, at, at - 3, 3) && repeats_from(raw, at)) {
+            qDebug() << "hid: the date index sent again is dropped:" << raw.size() - at << "bytes";
+            return raw.left(at);
+        }
+    }
+    return raw;
+}
+
+QByteArray KQ291_HID_INTERDACE::range_answer(const QByteArray &raw, int blocks_asked)
+{
+    // A range answer is the blocks asked for, the last one possibly of the
+    // short kind (64 bytes). A copy of it begins at a block that goes back
+    // in time and repeats the answer from its start, or past the blocks
+    // asked for; after a last block whose first half is full, the report
+    // that follows is its second half unless the answer repeats from there.
+    const int most = int(qMin<qint64>(qint64(blocks_asked) * BLOCK_SIZE, raw.size()));
+    int end = raw.size();
+    for (int at = REPORT_SIZE; at + 8 <= most; at += REPORT_SIZE) {
+        // A block begins after a whole one, or after the short kind.
+        const int before = at % BLOCK_SIZE ? at - REPORT_SIZE : at - BLOCK_SIZE;
+        if (earlier(raw, at + 2, before + 2, 6) && repeats_from(raw, at)) {
+            end = at;
+            break;
+        }
+    }
+    if (end == raw.size() && blocks_asked > 0 && raw.size() >= qint64(blocks_asked) * BLOCK_SIZE) {
+        const int asked = blocks_asked * BLOCK_SIZE;
+        const int short_end = asked - REPORT_SIZE;
+        bool half_full = true;
+        for (int pos = asked - BLOCK_SIZE + 8; pos < short_end; pos += 2)
+            half_full = half_full && (raw[pos] || raw[pos + 1]);
+        // Both can hold only if the first block's two halves are alike: then
+        // nothing is dropped that might be records.
+        const bool short_copy = half_full && repeats_from(raw, short_end)
+                             && !(raw.size() > asked && repeats_from(raw, asked));
+        end = short_copy ? short_end : asked;
+    } else if (blocks_asked <= 0) {
+        end = 0;
+    }
+    if (end < raw.size())
+        qDebug() << "hid: the record range sent again is dropped:" << raw.size() - end << "bytes";
+    return raw.left(end);
 }
 
 void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd)
@@ -519,8 +587,10 @@ KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_cou
         return out;
     } else if (last_cmd == 3 || last_cmd == 5) {
         out.finished_cmd = last_cmd;
-        out.raw = raw_reports;
-        out.cut_short = gone && last_cmd == 5 && !raw_reports.isEmpty() && !answer_whole;
+        out.raw = last_cmd == 5 ? range_answer(raw_reports, range_bytes / BLOCK_SIZE) : index_answer(raw_reports);
+        // Whole when every block asked for came, the last at least in its short kind.
+        out.cut_short = gone && last_cmd == 5 && !raw_reports.isEmpty()
+                     && raw_reports.size() < qint64(range_bytes) - REPORT_SIZE;
         last_cmd = 0;
         out.kind = Outcome::FINISH;
     }

@@ -73,6 +73,10 @@ public:
     // Samples of 128-byte record blocks, keyed by seconds since 1970; the
     // block times are wall-clock times at `clock_offset` seconds east of UTC.
     static QMap<uint32_t, float> decode_records(const QByteArray &raw, int clock_offset);
+    // What of the reports collected for a date index or a range of
+    // `blocks_asked` blocks is the answer, without a copy sent after it.
+    static QByteArray index_answer(const QByteArray &raw);
+    static QByteArray range_answer(const QByteArray &raw, int blocks_asked);
 
 public slots:
     void HID_interface_cmd(int cmd);
@@ -159,8 +163,8 @@ private:
     // An upload asked for while a poll was in flight: the count request
     // waits for the poll's answer, which it could not be told from.
     bool upload_held = false;
-    // The date index ended (a report padded with zero bytes) or the bytes
-    // of the record blocks asked for all came: more is the answer again.
+    // The date index ended (a report padded with zero bytes): more is the
+    // answer again.
     bool answer_whole = false;
     int range_bytes = 0;              // of the record range asked for
     QElapsedTimer last_activity;      // last command written or report read

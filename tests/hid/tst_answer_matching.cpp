@@ -150,8 +150,12 @@ Behaviour generate(quint32 seed)
     b.frames_per_report = pick(0, 2);
     b.block_samples.clear();
     b.block_days.clear();
-    for (int i = 0, n = pick(1, 5); i < n; ++i) {
-        b.block_samples.push_back(pick(0, 3) ? pick(1, 60) : 60);
+    // Now and then 64 blocks: an index of three whole reports, no padding.
+    const int blocks = pick(0, 5) ? pick(1, 5) : 64;
+    for (int i = 0; i < blocks; ++i) {
+        // The last block full in its short kind (28 samples) now and then.
+        const int kind = pick(0, 5);
+        b.block_samples.push_back(blocks > 5 ? pick(1, 4) : kind > 1 ? pick(1, 60) : kind ? 60 : 28);
         b.block_days.push_back(pick(5, 7));
     }
     std::sort(b.block_days.begin(), b.block_days.end());
@@ -207,9 +211,9 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
 {
     std::vector<Block> blocks;
     for (size_t i = 0; i < b.block_samples.size(); ++i) {
-        Block k{24, 3, b.block_days[i], 9 + int(i), 0, 0, {}};
+        Block k{24, 3, b.block_days[i], 9 + int(i) / 30, 2 * (int(i) % 30), 0, {}};
         if (b.repeat == Repeat::OneTime)
-            k.hour = 9;
+            k.hour = 9, k.minute = 0;
         if (b.repeat == Repeat::TimeZero)
             k = Block{0, 0, 0, 0, 0, 0, {}};
         for (int j = 0; j < b.block_samples[i]; ++j)
@@ -434,6 +438,30 @@ private slots:
             b.write_held_ms = 3000;
             row("write held up 3 s, answer 3.5 s late", b);
         }
+        // Answers sent twice where only the protocol's structure tells the
+        // copy: a range ending in the short kind of block, full (28
+        // samples), and a date index of a whole number of reports.
+        auto kq291_row = [](const char *name, Behaviour b) {
+            b.kq291 = true;
+            b.twice = true;
+            b.choose = 0;
+            QTest::newRow(qPrintable(QString("KQ291: ") + name)) << b;
+        };
+        Behaviour b;
+        b.block_samples = {60, 28};
+        b.block_days = {5, 5};
+        kq291_row("range sent twice, its last block short and full", b);
+        b.block_samples = {28};
+        b.block_days = {5};
+        kq291_row("one short full block sent twice", b);
+        // 64 entries: 192 bytes, three reports without padding.
+        b.block_samples.assign(64, 3);
+        b.block_days.assign(32, 5);
+        b.block_days.resize(64, 6);
+        kq291_row("date index of three whole reports sent twice", b);
+        b.block_days.assign(64, 5);
+        b.block_samples.back() = 28;
+        kq291_row("date index of three whole reports on one date sent twice", b);
     }
     void named()
     {
@@ -748,6 +776,30 @@ private:
             QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
                                       "click", Qt::QueuedConnection);
             QVERIFY(testkit::wait_until([&] { return writes_of(path, 1, 0xC4) > 0; }, 5000));
+            // The range asked for is the chosen date's blocks in the
+            // instrument's own index.
+            const QString chosen = offered[b.choose % offered.size()];
+            int first = 0, last = 0;
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                const Block &k = blocks[i];
+                if (QDate(2000 + k.year, k.month, k.day).toString("yy-MM-dd") != chosen)
+                    continue;
+                if (!first)
+                    first = int(i) + 1;
+                last = int(i) + 1;
+            }
+            Bytes range;
+            for (const Bytes &wr : hidsim::writes(path))
+                if (wr.size() >= 10 && wr[1] == 0xC4)
+                    range = wr;
+            auto be32 = [&range](int at) {
+                return int(quint32(range[at]) << 24 | quint32(range[at + 1]) << 16 | quint32(range[at + 2]) << 8 | range[at + 3]);
+            };
+            // An index that cannot be told from its copy (one date throughout)
+            // may reach past the instrument's last block, which asks for nothing more.
+            const bool past_end = last == int(blocks.size()) && be32(6) > last;
+            QVERIFY2(be32(2) == first && (be32(6) == last || past_end),
+                     qPrintable(QString("range %1..%2 asked for blocks %3..%4").arg(be32(2)).arg(be32(6)).arg(first).arg(last)));
             QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 20000));
         } else {
             // Blocks without a date: the index is empty and the operator told so.
