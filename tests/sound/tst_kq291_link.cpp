@@ -164,6 +164,54 @@ private slots:
         QCOMPARE(map.last(), last_value);
     }
 
+    // What of the reports collected is the answer, without a copy sent
+    // after it; real answers that only look like one keep every byte.
+    void answer_without_its_copy_data()
+    {
+        QTest::addColumn<bool>("index");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("blocks_asked");
+        QTest::addColumn<int>("kept");
+
+        const auto block = [](int day, int minute, int samples, uint16_t level, bool short_block = false) {
+            std::vector<uint16_t> s(size_t(samples), level);
+            const Bytes b = hidsim::Kq291Instrument::block_bytes({24, 3, day, 9, minute, 0, s}, short_block);
+            return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size()));
+        };
+        const QByteArray two = block(5, 0, 60, 500) + block(5, 2, 40, 510);
+        QTest::newRow("range and its copy") << false << two + two << 2 << 256;
+        const QByteArray short_end = block(5, 0, 60, 500) + block(5, 2, 28, 510, true);
+        QTest::newRow("range ending short and full, and its copy") << false << short_end + short_end << 2 << 192;
+        QTest::newRow("one short full block and its copy") << false << block(5, 0, 28, 510, true).repeated(2) << 1 << 64;
+        QTest::newRow("one whole block") << false << block(5, 0, 60, 510) << 1 << 128;
+        const QByteArray back = block(5, 4, 60, 500) + block(5, 0, 60, 500);
+        QTest::newRow("a clock set back, no copy") << false << back << 2 << 256;
+        QTest::newRow("identical blocks, each asked for") << false << block(5, 0, 60, 444).repeated(3) << 3 << 384;
+        QTest::newRow("past the instrument's last block, and its copy") << false << short_end + short_end << 4 << 192;
+        QTest::newRow("nothing asked for") << false << two << 0 << 0;
+
+        const auto dates = [](int n, int first_day, int change_at) {
+            QByteArray out;
+            for (int i = 0; i < n; ++i)
+                out.append(hex(i < change_at ? "2403" : "2404")).append(char(first_day + (i % 5)));
+            return out;
+        };
+        const QByteArray index64 = dates(64, 1, 64);
+        QTest::newRow("index of three whole reports and its copy") << true << index64 + index64 << 0 << 192;
+        QTest::newRow("index of one date, 128 entries") << true << hex("240305").repeated(128) << 0 << 384;
+        QTest::newRow("index of 128 entries going on") << true << index64 + dates(64, 1, 0) << 0 << 384;
+    }
+    void answer_without_its_copy()
+    {
+        QFETCH(bool, index);
+        QFETCH(QByteArray, raw);
+        QFETCH(int, blocks_asked);
+        QFETCH(int, kept);
+        const QByteArray out = index ? KQ291_HID_INTERDACE::index_answer(raw)
+                                     : KQ291_HID_INTERDACE::range_answer(raw, blocks_asked);
+        QCOMPARE(out, raw.left(kept));
+    }
+
     // The instrument keeps UTC+8 wall time whatever the PC's zone and its
     // daylight-saving state; only a PC zone named "UTC" sends its clock unchanged.
     void clock_zone_data()
