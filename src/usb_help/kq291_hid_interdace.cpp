@@ -677,10 +677,22 @@ QVector<QString> KQ291_HID_INTERDACE::decode_date_index(const QByteArray &raw)
 {
     QVector<QString> dates;
     auto byte_at = [&raw](int i) { return i < raw.size() ? uint8_t(raw[i]) : uint8_t(0); };
+    auto dated = [&byte_at](int i) { return byte_at(i) && byte_at(i + 1) && byte_at(i + 2); };
+    // A triple with a zero byte before a date is a block stamped before the
+    // clock was set: an entry without a date, so that the positions after
+    // it stay the instrument's. After the last date it cannot be told from
+    // the padding of the last report.
+    int last_dated = -1;
+    for (int i = 0; i < raw.size(); i += 3)
+        if (dated(i))
+            last_dated = i;
     for (int i = 0; i < raw.size(); i += 3) {
         const uint8_t y = byte_at(i), m = byte_at(i + 1), d = byte_at(i + 2);
-        if (!y || !m || !d)
+        if (!dated(i)) {
+            if (i < last_dated)
+                dates.push_back(QString(""));
             continue;
+        }
         const QDate date(2000 + from_bcd(y), from_bcd(m), from_bcd(d));
         dates.push_back(date.isValid() ? date.toString("yy-MM-dd") : QString(""));
     }

@@ -68,7 +68,8 @@ public:
     // instrument's wall clock at the instant `now`.
     static QByteArray clock_bcd(const QDateTime &now);
     // "yy-MM-dd" dates of a date-index answer: BCD triples yy MM dd running
-    // on across report boundaries; a triple holding a zero byte is no entry.
+    // on across report boundaries; a triple holding a zero byte is an entry
+    // without a date (an empty text) before the last date, none after it.
     static QVector<QString> decode_date_index(const QByteArray &raw);
     // Samples of 128-byte record blocks, keyed by seconds since 1970; the
     // block times are wall-clock times at `clock_offset` seconds east of UTC.

@@ -92,7 +92,7 @@ struct Behaviour
     int records_per_frame = 2;    // general
     int frames_per_report = 2;    // general: 0 runs the frames on as a stream
     std::vector<int> block_samples{5, 5, 5};   // KQ291: samples of each block
-    std::vector<int> block_days{5, 6, 6};      // KQ291: the day of each block
+    std::vector<int> block_days{5, 6, 6};      // KQ291: the day of each block, 0: stamped all zero
     int choose = 1;               // KQ291: which offered date is uploaded
     int cut_after_reports = 0;    // the cable goes after this many upload reports (0: never)
     int write_held_ms = 0;        // each write reaches the instrument this late
@@ -159,6 +159,9 @@ Behaviour generate(quint32 seed)
         b.block_days.push_back(pick(5, 7));
     }
     std::sort(b.block_days.begin(), b.block_days.end());
+    // A block stamped before the clock was set, or after it was lost.
+    if (pick(0, 4) == 0)
+        b.block_days[size_t(pick(0, int(b.block_days.size()) - 1))] = 0;
     b.choose = pick(0, 2);
     b.cut_after_reports = pick(0, 3) == 0 ? pick(1, 3) : 0;
     b.write_held_ms = pick(0, 4) == 0 ? pick(1, 3) * 1000 : 0;
@@ -214,7 +217,7 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
         Block k{24, 3, b.block_days[i], 9 + int(i) / 30, 2 * (int(i) % 30), 0, {}};
         if (b.repeat == Repeat::OneTime)
             k.hour = 9, k.minute = 0;
-        if (b.repeat == Repeat::TimeZero)
+        if (b.repeat == Repeat::TimeZero || !b.block_days[i])
             k = Block{0, 0, 0, 0, 0, 0, {}};
         for (int j = 0; j < b.block_samples[i]; ++j)
             k.samples.push_back(uint16_t(b.repeat == Repeat::Distinct ? 400 + 61 * int(i) + j : 444));
@@ -462,6 +465,16 @@ private slots:
         b.block_days.assign(64, 5);
         b.block_samples.back() = 28;
         kq291_row("date index of three whole reports on one date sent twice", b);
+        // A block stamped all zero (a clock not set) keeps its place in the
+        // index: the dates after it are asked for by their own positions,
+        // and it can be chosen.
+        b = Behaviour();
+        b.block_days = {0, 5, 6};
+        for (int choose : {0, 1}) {
+            b.choose = choose;
+            b.kq291 = true;
+            QTest::newRow(choose ? "KQ291: the date after a block stamped zero" : "KQ291: a block stamped zero, chosen") << b;
+        }
     }
     void named()
     {
@@ -762,12 +775,20 @@ private:
         QStringList offered, dates;
         for (int i = 0; list && i < list->count(); ++i)
             offered << list->item(i)->text();
-        for (const Block &k : blocks) {
-            const QDate d(2000 + k.year, k.month, k.day);
-            const QString text = k.year && k.month && k.day ? (d.isValid() ? d.toString("yy-MM-dd") : QString()) : QString("-");
-            if (text != "-" && !dates.contains(text))
-                dates << text;
+        // Each block's entry in the index: its date, or an empty text for
+        // no valid date; blocks stamped zero after the last dated one
+        // cannot be told from the padding of the index, and have none.
+        QStringList entries;
+        bool dated_after = false;
+        for (auto k = blocks.rbegin(); k != blocks.rend(); ++k) {
+            const QDate d(2000 + k->year, k->month, k->day);
+            const bool stamped = k->year && k->month && k->day;
+            entries.prepend(stamped || dated_after ? (d.isValid() && stamped ? d.toString("yy-MM-dd") : QString("")) : QString("-"));
+            dated_after = dated_after || stamped;
         }
+        for (const QString &e : entries)
+            if (e != "-" && !dates.contains(e))
+                dates << e;
         QCOMPARE(offered, dates);
         if (!offered.isEmpty()) {
             list->setCurrentRow(b.choose % offered.size());
@@ -780,13 +801,12 @@ private:
             // instrument's own index.
             const QString chosen = offered[b.choose % offered.size()];
             int first = 0, last = 0;
-            for (size_t i = 0; i < blocks.size(); ++i) {
-                const Block &k = blocks[i];
-                if (QDate(2000 + k.year, k.month, k.day).toString("yy-MM-dd") != chosen)
+            for (int i = 0; i < entries.size(); ++i) {
+                if (entries[i] != chosen)
                     continue;
                 if (!first)
-                    first = int(i) + 1;
-                last = int(i) + 1;
+                    first = i + 1;
+                last = i + 1;
             }
             Bytes range;
             for (const Bytes &wr : hidsim::writes(path))

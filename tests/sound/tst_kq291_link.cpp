@@ -90,8 +90,9 @@ private slots:
         QTest::addColumn<QStringList>("dates");
         QTest::newRow("two dates") << hex("240305240306000000") << QStringList{"24-03-05", "24-03-06"};
         QTest::newRow("month 13 is an empty entry") << hex("241305240306") << QStringList{"", "24-03-06"};
-        QTest::newRow("a zero byte ends no entry but skips the triple")
-            << hex("240005240306") << QStringList{"24-03-06"};
+        // A block stamped before the clock was set keeps its place.
+        QTest::newRow("a zero byte before a date: an entry without a date")
+            << hex("240005000000240306") << QStringList{"", "", "24-03-06"};
         QTest::newRow("partial triple at the end counts as zero") << hex("2403052403") << QStringList{"24-03-05"};
         // 22 entries in two 64-byte reports: the 22nd spans the boundary.
         QByteArray two_reports;
