@@ -58,6 +58,7 @@ public:
     int status = 200;
     QByteArray body;
     QStringList requests;   // request lines, e.g. "GET /download/... HTTP/1.1"
+    int connections = 0;    // connections taken
 
     // name: the fixture pair the server shows ("server" is the one the tests trust)
     bool start(const char *name = "server")
@@ -73,6 +74,7 @@ protected:
     {
         auto *socket = new QSslSocket(this);
         socket->setSocketDescriptor(descriptor);
+        ++connections;
         if (mode == Mode::Silent)
             return;   // holds the connection, says nothing
         socket->setLocalCertificate(m_cert);
@@ -305,9 +307,13 @@ private slots:
         updater::set_server(server.base());
         MessageCapture messages;
         auto *check = new UPDATE_CHECK;
-        QTest::qWait(1500);
-        if (server.mode == UpdateServer::Mode::Hold)
+        // Waiting where the server leaves it: connected, or its request taken.
+        if (server.mode == UpdateServer::Mode::Hold) {
+            QVERIFY(testkit::wait_until([&] { return !server.requests.isEmpty(); }, 20000));
             QCOMPARE(server.requests, QStringList{k_info_request});
+        } else {
+            QVERIFY(testkit::wait_until([&] { return server.connections > 0; }, 20000));
+        }
         QVERIFY(!logged("update check error code"));
         QVERIFY(!logged("QNetworkReply:"));
         QVERIFY(!offer_shown());
