@@ -299,8 +299,6 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     // A command no answer comes for leaves the poll in flight its answer.
     if (poll || cmd == 2 || cmd == 3 || !polls.in_flight())
         last_cmd = uint8_t(cmd);
-    if (cmd == 2 || cmd == 3)
-        answer_whole = false;
     if (drain_first && !reading && connected)
         answer_match::drain(device.load());
     if (poll)
@@ -328,17 +326,15 @@ void KQ291_HID_INTERDACE::send_held_locked()
 
 bool KQ291_HID_INTERDACE::take_answer_report_locked()
 {
-    // A date is never zero: a report padded with zeros ends the index. Of a
-    // record range, the blocks asked for and one copy are kept; where a copy
-    // begins is found once the instrument has fallen silent.
-    const bool whole = last_cmd == 3 ? answer_whole : raw_reports.size() >= 2 * qint64(range_bytes);
-    if (whole) {
+    // Of a record range, the blocks asked for and one copy are kept; where a
+    // copy begins is found once the instrument has fallen silent. An index
+    // is bounded only against an instrument that never stops sending.
+    const qint64 most = last_cmd == 3 ? MAX_INDEX_BYTES : 2 * qint64(range_bytes);
+    if (raw_reports.size() >= most) {
         qDebug() << "hid: a report after the whole answer is dropped:"
                  << QByteArray(reinterpret_cast<const char *>(report_buf), 8).toHex(' ');
         return false;
     }
-    if (last_cmd == 3)
-        answer_whole = report_buf[REPORT_SIZE - 1] == 0;
     return true;
 }
 
@@ -361,15 +357,18 @@ bool earlier(const QByteArray &raw, int a, int b, int len)
 
 QByteArray KQ291_HID_INTERDACE::index_answer(const QByteArray &raw)
 {
-    // Unpadded, an index ends where its dates go back to its start and the
-    // rest repeats it: only a whole number of reports that is also a whole
-    // number of dates (192 bytes) can be followed by its copy. Dates that
-    // never go back (one date throughout) cannot tell a copy from more
-    // entries: all are kept, which loses nothing (a range reaching past the
-    // instrument's last block brings only what it has).
-    const int step = 3 * REPORT_SIZE;
-    for (int at = step; at < raw.size(); at += step) {
-        if (earlier(raw, at, at - 3, 3) && repeats_from(raw, at)) {
+    // A copy of the index begins after a report padded with zeros, or,
+    // unpadded, where the index is a whole number of dates (192 bytes) and
+    // its dates go back to its start; and from there the rest repeats it.
+    // A report ending in zeros and followed by more that is no copy ends
+    // in a block stamped zero: the index goes on. Dates that never go back
+    // (one date throughout) cannot tell a copy from more entries: all are
+    // kept, which loses nothing (a range reaching past the instrument's
+    // last block brings only what it has).
+    for (int at = REPORT_SIZE; at < raw.size(); at += REPORT_SIZE) {
+        const bool padded = raw[at - 1] == 0;
+        const bool dates_back = at % (3 * REPORT_SIZE) == 0 && earlier(raw, at, at - 3, 3);
+        if ((padded || dates_back) && repeats_from(raw, at)) {
             qDebug() << "hid: the date index sent again is dropped:" << raw.size() - at << "bytes";
             return raw.left(at);
         }
@@ -448,7 +447,6 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
         raw_reports.clear();
         polls.forget();
         upload_held = false;
-        answer_whole = false;
         // Every block asked for is at most this long; more is the answer again.
         range_bytes = data2 >= data && data >= 1 ? int(qMin<qint64>(qint64(data2 - data + 1) * BLOCK_SIZE, 1 << 30)) : 0;
         QByteArray bytes(1, char(CMD_RANGE));

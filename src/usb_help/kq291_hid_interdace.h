@@ -44,6 +44,8 @@ public:
     static constexpr int REPORT_SIZE = 64;
     static constexpr int BLOCK_SIZE = 128;
     static constexpr int SAMPLES_PER_BLOCK = 60;
+    // A date index longer than this is no index (349525 blocks).
+    static constexpr int MAX_INDEX_BYTES = 1 << 20;
     // Count requests written for one upload before it is given up.
     static constexpr int MAX_COUNT_REQUESTS = 4;
     // Silence after a count request before the upload is given up, while
@@ -164,9 +166,6 @@ private:
     // An upload asked for while a poll was in flight: the count request
     // waits for the poll's answer, which it could not be told from.
     bool upload_held = false;
-    // The date index ended (a report padded with zero bytes): more is the
-    // answer again.
-    bool answer_whole = false;
     int range_bytes = 0;              // of the record range asked for
     QElapsedTimer last_activity;      // last command written or report read
     // Replaced or vanished handles, closed by the reader between reads.

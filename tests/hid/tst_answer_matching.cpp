@@ -150,21 +150,34 @@ Behaviour generate(quint32 seed)
     b.frames_per_report = pick(0, 2);
     b.block_samples.clear();
     b.block_days.clear();
-    // Now and then 64 blocks: an index of three whole reports, no padding.
-    const int blocks = pick(0, 5) ? pick(1, 5) : 64;
-    for (int i = 0; i < blocks; ++i) {
-        // The last block full in its short kind (28 samples) now and then.
-        const int kind = pick(0, 5);
-        b.block_samples.push_back(blocks > 5 ? pick(1, 4) : kind > 1 ? pick(1, 60) : kind ? 60 : 28);
+    for (int i = 0, n = pick(1, 5); i < n; ++i) {
+        b.block_samples.push_back(pick(0, 3) ? pick(1, 60) : 60);
         b.block_days.push_back(pick(5, 7));
     }
     std::sort(b.block_days.begin(), b.block_days.end());
-    // A block stamped before the clock was set, or after it was lost.
-    if (pick(0, 4) == 0)
-        b.block_days[size_t(pick(0, int(b.block_days.size()) - 1))] = 0;
     b.choose = pick(0, 2);
     b.cut_after_reports = pick(0, 3) == 0 ? pick(1, 3) : 0;
     b.write_held_ms = pick(0, 4) == 0 ? pick(1, 3) * 1000 : 0;
+
+    // Drawn apart, so that what is drawn above stays each seed's own.
+    std::mt19937 apart(seed ^ 0x5bd1e995u);
+    auto also = [&apart](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(apart); };
+    // Now and then 64 blocks: an index of three whole reports, no padding.
+    if (also(0, 5) == 0) {
+        b.block_samples.clear();
+        b.block_days.clear();
+        for (int i = 0; i < 64; ++i) {
+            b.block_samples.push_back(also(1, 4));
+            b.block_days.push_back(also(5, 7));
+        }
+        std::sort(b.block_days.begin(), b.block_days.end());
+    }
+    // The last block full in its short kind (28 samples).
+    if (also(0, 5) == 0)
+        b.block_samples.back() = 28;
+    // A block stamped before the clock was set, or after it was lost.
+    if (also(0, 4) == 0)
+        b.block_days[size_t(also(0, int(b.block_days.size()) - 1))] = 0;
     return b;
 }
 
@@ -475,6 +488,13 @@ private slots:
             b.kq291 = true;
             QTest::newRow(choose ? "KQ291: the date after a block stamped zero" : "KQ291: a block stamped zero, chosen") << b;
         }
+        // Its zeros end the index's first report: no padding, more follows.
+        b.block_samples.assign(25, 3);
+        b.block_days.assign(21, 5);
+        b.block_days.push_back(0);
+        b.block_days.resize(25, 6);
+        b.choose = 2;
+        QTest::newRow("KQ291: a block stamped zero at the end of an index report") << b;
     }
     void named()
     {

@@ -201,6 +201,13 @@ private slots:
         QTest::newRow("index of three whole reports and its copy") << true << index64 + index64 << 0 << 192;
         QTest::newRow("index of one date, 128 entries") << true << hex("240305").repeated(128) << 0 << 384;
         QTest::newRow("index of 128 entries going on") << true << index64 + dates(64, 1, 0) << 0 << 384;
+        const auto padded = [](QByteArray index) { return index.append(QByteArray(63 - (index.size() + 63) % 64, '\0')); };
+        const QByteArray five = padded(dates(5, 1, 5));
+        QTest::newRow("padded index and its copy") << true << five + five << 0 << 64;
+        // The 22nd entry, stamped zero, ends the first report.
+        const QByteArray zero_at_end = padded(dates(21, 1, 21) + QByteArray(3, '\0') + dates(3, 1, 0));
+        QTest::newRow("a report ending in a block stamped zero, going on") << true << zero_at_end << 0 << 128;
+        QTest::newRow("... and its copy") << true << zero_at_end + zero_at_end << 0 << 128;
     }
     void answer_without_its_copy()
     {
