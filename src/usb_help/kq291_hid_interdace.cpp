@@ -346,6 +346,16 @@ bool repeats_from(const QByteArray &raw, int at)
     return at > 0 && at < raw.size() && raw.mid(at) == raw.left(raw.size() - at);
 }
 
+// The 28 samples a block's first report holds are all there: it may be
+// the short kind of block, or a whole one whose second half follows.
+bool first_half_full(const QByteArray &raw, int block)
+{
+    for (int pos = block + 8; pos < block + 64; pos += 2)
+        if (!raw[pos] && !raw[pos + 1])
+            return false;
+    return true;
+}
+
 // BCD dates or times compare as their bytes do.
 bool earlier(const QByteArray &raw, int a, int b, int len)
 {
@@ -396,12 +406,9 @@ QByteArray KQ291_HID_INTERDACE::range_answer(const QByteArray &raw, int blocks_a
     if (end == raw.size() && blocks_asked > 0 && raw.size() >= qint64(blocks_asked) * BLOCK_SIZE) {
         const int asked = blocks_asked * BLOCK_SIZE;
         const int short_end = asked - REPORT_SIZE;
-        bool half_full = true;
-        for (int pos = asked - BLOCK_SIZE + 8; pos < short_end; pos += 2)
-            half_full = half_full && (raw[pos] || raw[pos + 1]);
         // Both can hold only if the first block's two halves are alike: then
         // nothing is dropped that might be records.
-        const bool short_copy = half_full && repeats_from(raw, short_end)
+        const bool short_copy = first_half_full(raw, asked - BLOCK_SIZE) && repeats_from(raw, short_end)
                              && !(raw.size() > asked && repeats_from(raw, asked));
         end = short_copy ? short_end : asked;
     } else if (blocks_asked <= 0) {
@@ -410,6 +417,15 @@ QByteArray KQ291_HID_INTERDACE::range_answer(const QByteArray &raw, int blocks_a
     if (end < raw.size())
         qDebug() << "hid: the record range sent again is dropped:" << raw.size() - end << "bytes";
     return raw.left(end);
+}
+
+bool KQ291_HID_INTERDACE::range_whole(const QByteArray &answer, int blocks_asked)
+{
+    // Every block asked for came, the last one of the short kind only when
+    // its samples end inside it: a full first half may be a block cut short.
+    const qint64 asked = qint64(blocks_asked) * BLOCK_SIZE;
+    return answer.size() >= asked
+        || (answer.size() == asked - REPORT_SIZE && !first_half_full(answer, int(asked - BLOCK_SIZE)));
 }
 
 void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd)
@@ -586,9 +602,7 @@ KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_cou
     } else if (last_cmd == 3 || last_cmd == 5) {
         out.finished_cmd = last_cmd;
         out.raw = last_cmd == 5 ? range_answer(raw_reports, range_bytes / BLOCK_SIZE) : index_answer(raw_reports);
-        // Whole when every block asked for came, the last at least in its short kind.
-        out.cut_short = gone && last_cmd == 5 && !raw_reports.isEmpty()
-                     && raw_reports.size() < qint64(range_bytes) - REPORT_SIZE;
+        out.cut_short = gone && last_cmd == 5 && !out.raw.isEmpty() && !range_whole(out.raw, range_bytes / BLOCK_SIZE);
         last_cmd = 0;
         out.kind = Outcome::FINISH;
     }

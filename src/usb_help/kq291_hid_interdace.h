@@ -80,6 +80,8 @@ public:
     // `blocks_asked` blocks is the answer, without a copy sent after it.
     static QByteArray index_answer(const QByteArray &raw);
     static QByteArray range_answer(const QByteArray &raw, int blocks_asked);
+    // Whether a range answer holds every block asked for.
+    static bool range_whole(const QByteArray &answer, int blocks_asked);
 
 public slots:
     void HID_interface_cmd(int cmd);

@@ -495,6 +495,14 @@ private slots:
         b.block_days.resize(25, 6);
         b.choose = 2;
         QTest::newRow("KQ291: a block stamped zero at the end of an index report") << b;
+        // Cut one report before the end: as long as a range ending short.
+        b = Behaviour();
+        b.kq291 = true;
+        b.block_samples = {60, 60};
+        b.block_days = {5, 5};
+        b.choose = 0;
+        b.cut_after_reports = 3;
+        QTest::newRow("KQ291: cut before a whole last block's second half") << b;
     }
     void named()
     {

@@ -220,6 +220,29 @@ private slots:
         QCOMPARE(out, raw.left(kept));
     }
 
+    // A range that ends when the instrument goes is cut short unless every
+    // block asked for came.
+    void range_whole_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("whole");
+        const auto block = [](int samples, bool short_block) {
+            const Bytes b = hidsim::Kq291Instrument::block_bytes({24, 3, 5, 9, 0, 0, std::vector<uint16_t>(size_t(samples), 500)}, short_block);
+            return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size()));
+        };
+        QTest::newRow("every block") << block(60, false) + block(60, false) << true;
+        QTest::newRow("last block short, its samples ending in it") << block(60, false) + block(27, true) << true;
+        // A full first half: the short kind, or a whole block's first report.
+        QTest::newRow("last block short and full") << block(60, false) + block(28, true) << false;
+        QTest::newRow("a block missing") << block(60, false) << false;
+    }
+    void range_whole()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, whole);
+        QCOMPARE(KQ291_HID_INTERDACE::range_whole(answer, 2), whole);
+    }
+
     // The instrument keeps UTC+8 wall time whatever the PC's zone and its
     // daylight-saving state; only a PC zone named "UTC" sends its clock unchanged.
     void clock_zone_data()
