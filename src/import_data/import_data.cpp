@@ -329,20 +329,25 @@ void import_data::KQ285_mode_radios()
     const QStringList modes = modes_in_file();
     if (modes.size() < 2)
         return;
-    // The group's room; a file of more texts than a meter has weightings
-    // is no meter's.
-    for (int i = 0; i < modes.size() && i < 9; ++i) {
-        auto *radio = new QRadioButton(modes[i], ui->groupBox);
-        radio->setObjectName(QStringLiteral("weighting_%1").arg(i + 1));
-        ui->verticalLayout->addWidget(radio);
-        radio->setChecked(i == 0);
-        connect(radio, &QRadioButton::clicked, this, [this] {
-            clear_data();
-            load_data();
-        });
-        m_mode_radios.append(radio);
-    }
+    // Every text, those no meter of ours writes too: each record can be
+    // seen in a graph of its own weighting. A window too tall for the
+    // screen scrolls.
+    for (int i = 0; i < modes.size(); ++i)
+        add_mode_radio(modes[i])->setChecked(i == 0);
     move_spacer_down();
+}
+
+QRadioButton *import_data::add_mode_radio(const QString &mode)
+{
+    auto *radio = new QRadioButton(mode, ui->groupBox);
+    radio->setObjectName(QStringLiteral("mode_%1").arg(m_mode_radios.size() + 1));
+    ui->verticalLayout->addWidget(radio);
+    connect(radio, &QRadioButton::clicked, this, [this] {
+        clear_data();
+        load_data();
+    });
+    m_mode_radios.append(radio);
+    return radio;
 }
 
 void import_data::KQ186_radio_init()
@@ -390,14 +395,21 @@ void import_data::KQ174_radio_init()
 {
     remove_channels_from(2);
     statistics.add_channel();
-    add_extra_radio(0);
-    extra_radios[0]->setChecked(true);
-    extra_radios[0]->setText(tr("ALL"));
     ui->radioButton->setText(tr("m"));
     ui->radioButton_2->setText(tr("m/min"));
     ui->radioButton_3->setText(tr("ft/min"));
     ui->radioButton_4->setText(tr("Contact RPM"));
     ui->radioButton_5->setText(tr("Photo RPM"));
+    // A mode the tachometer has no radio for (another program's text) gets
+    // one, so that its records can be seen in a graph too.
+    const QStringList known = {ui->radioButton->text(), ui->radioButton_2->text(), ui->radioButton_3->text(),
+                               ui->radioButton_4->text(), ui->radioButton_5->text()};
+    for (const QString &mode : modes_in_file())
+        if (!mode.isEmpty() && !known.contains(mode))
+            add_mode_radio(mode);
+    add_extra_radio(0);
+    extra_radios[0]->setChecked(true);
+    extra_radios[0]->setText(tr("ALL"));
     move_spacer_down();
 }
 

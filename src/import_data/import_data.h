@@ -126,8 +126,11 @@ private:
     // The column-3 texts of the rows with a reading, in their first order.
     QStringList modes_in_file() const;
     void KQ285_mode_radios();
+    QRadioButton *add_mode_radio(const QString &mode);
     bool speed_split_layout() const;
-    void add_value(int channel, double key, double value);
+    // `decimals`: those the value is shown with, when more than its unit's
+    // (the boxes show as many).
+    void add_value(int channel, double key, double value, int decimals = 0);
     void finish_load(int graphs);
     void show_statistics(int channel, int precision, const QString &suffix);
     void finish_plot(int graphs, bool all_graphs_widen, bool narrow_rule, bool right_axis, bool log,
@@ -150,7 +153,9 @@ private:
     QSharedPointer<QCPGraphDataContainer> graph_data_refs[4];
     DATA_STATISTICS statistics;
     QRadioButton *extra_radios[9] = {};
-    QVector<QRadioButton *> m_mode_radios;   // one per weighting of a file of several
+    // One per weighting of a KQ285 file of several; one per KQ174 mode of
+    // no radio of the form.
+    QVector<QRadioButton *> m_mode_radios;
     mutable QStringList m_modes;             // modes_in_file(), once known
     mutable bool m_modes_known = false;
     bool has_date = false;
@@ -161,6 +166,7 @@ private:
     workbook::Sheet m_sheet;
     mutable viewer_text::LocalTimes m_times;
     double m_last_key_read = 0;   // the last row key that has a place on the graph
+    QVector<int> m_box_decimals;  // per channel: see add_value
     QString m_read_error;
     QString m_refusal;
     int m_form_table_width = 0;   // the table's least width, as the form has it

@@ -5,6 +5,7 @@
 #include "viewer_table.h"
 #include "viewer_text.h"
 #include "viewer_units.h"
+#include "frame/decimal.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -59,6 +60,7 @@ bool import_data::begin_load(int graphs, const QVector<int> &unit_columns)
     if (!table_model)
         return false;
     channel_data.resize(graphs);
+    m_box_decimals.fill(0, graphs);
     QStringList headers;
     for (int c = 0; c < m_sheet.column_count(); ++c)
         // A unit column stands under its value's merged heading.
@@ -94,11 +96,13 @@ void import_data::set_item(int row, int col, const QString &text)
     table_model->set(row, col, text);
 }
 
-void import_data::add_value(int channel, double key, double value)
+void import_data::add_value(int channel, double key, double value, int decimals)
 {
     row_values.append(value);
     if (channel >= statistics.items.size() || channel >= channel_data.size())
         return;   // a column beyond the viewer's channels
+    if (channel < m_box_decimals.size())
+        m_box_decimals[channel] = std::max(m_box_decimals[channel], decimals);
     statistics.data_update(channel, value);
     if (std::isfinite(key))
         channel_data[channel].add(QCPGraphData(key, value));
@@ -158,11 +162,17 @@ void import_data::show_statistics(int channel, int precision, const QString &suf
         return;
     const STATISTICS_ITEM &s = statistics.items[channel];
     const double values[3] = {s.max, s.min, s.mean};
+    // A value shown finer than the boxes' decimals: MAX or MIN may be it.
+    precision = std::max(precision, m_box_decimals.value(channel));
+    // The mean in decimal, of the values as shown (none has more decimals
+    // than three or the boxes').
+    const QString mean = s.samples.isEmpty() ? QString()
+                                             : frame::rounded_text(frame::running_mean(s, std::max(precision, 3)), precision);
     for (int g = 0; g < 3; ++g) {
         QLineEdit *box = boxes[channel][g];
         if (!box)
             continue;
-        box->setText(s.samples.isEmpty() ? k_null : decimal_text(values[g], precision) + suffix);
+        box->setText(s.samples.isEmpty() ? k_null : (g == 2 ? mean : decimal_text(values[g], precision)) + suffix);
         fit_box(box);
         box->setCursorPosition(0);   // a text wider than the box keeps its digits in view
     }
@@ -196,13 +206,31 @@ bool import_data::load_rows(bool thermometer, bool key_as_text, const std::funct
 
 // ------------------------------------------------------------ value cells
 
-// The number of a value cell written in `from`, in `to` with the decimals
-// the window shows that unit with. A unit the viewer does not know (either
-// of them null) leaves the number as written. False for a missing reading
-// or a cell without a number, whose text is then shown as it is.
-static bool value_in(const QString &cell, bool thermometer, const viewer_units::Family &family,
-                     const viewer_units::Unit *from, const viewer_units::Unit *to, QString *shown, double *value)
+// The decimals a number is written with, without the zeros that end them.
+static int written_decimals(const QString &number)
 {
+    const int point = number.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    int end = number.size();
+    while (end > point + 1 && number.at(end - 1) == QLatin1Char('0'))
+        --end;
+    return end - point - 1;
+}
+
+// The number of a value cell written in `from`, in `to` with the decimals
+// the window shows that unit with, and as many more as the cell was written
+// with beyond its own unit's (another program's finer reading stays whole).
+// The value kept is the one shown. A unit the viewer does not know (either
+// of them null) leaves the number as written. False for a missing reading
+// or a cell without a number, whose text is then shown as it is. `finer`:
+// the decimals shown when more than `to` has, else 0.
+static bool value_in(const QString &cell, bool thermometer, const viewer_units::Family &family,
+                     const viewer_units::Unit *from, const viewer_units::Unit *to, QString *shown, double *value,
+                     int *finer = nullptr)
+{
+    if (finer)
+        *finer = 0;
     if (cell == k_null || (thermometer && cell == k_no_data)) {
         *shown = k_null;
         return false;
@@ -212,9 +240,12 @@ static bool value_in(const QString &cell, bool thermometer, const viewer_units::
         *shown = cell;
         return false;
     }
-    if (from && to && viewer_units::convert(number, *from, *to, to->decimals, family.rounding, shown, value)) {
-        if (from == to || from->text == to->text)
-            *value = number.toDouble();   // nothing converted: the value as written
+    const int beyond = from ? std::max(0, written_decimals(number) - from->decimals) : 0;
+    int decimals = 0;
+    if (from && to
+        && viewer_units::convert(number, *from, *to, to->decimals + beyond, family.rounding, shown, value, &decimals)) {
+        if (finer && decimals > to->decimals)
+            *finer = decimals;
         return true;
     }
     *shown = number;
@@ -222,8 +253,10 @@ static bool value_in(const QString &cell, bool thermometer, const viewer_units::
     return true;
 }
 
-// A number shown as written, or with the given decimals.
-static bool plain_value(const QString &cell, int decimals, QString *shown, double *value)
+// A number shown as written, with at least the given decimals (none: as
+// written). `shown_decimals`: those it is shown with.
+static bool plain_value(const QString &cell, int decimals, QString *shown, double *value,
+                        int *shown_decimals = nullptr)
 {
     static const viewer_units::Unit same{QString(), 1, 1, 0, 0};
     if (cell == k_null) {
@@ -235,10 +268,15 @@ static bool plain_value(const QString &cell, int decimals, QString *shown, doubl
         *shown = cell;
         return false;
     }
-    if (!viewer_units::convert(number, same, same, decimals, viewer_units::Rounding::Nearest, shown, value)) {
+    int used = 0;
+    if (!viewer_units::convert(number, same, same, decimals < 0 ? -1 : std::max(decimals, written_decimals(number)),
+                               viewer_units::Rounding::Nearest, shown, value, &used)) {
         *shown = number;
         *value = number.toDouble();
+        used = written_decimals(number);
     }
+    if (shown_decimals)
+        *shown_decimals = used;
     return true;
 }
 
@@ -257,7 +295,8 @@ bool import_data::unit_cell(const QString &cell, const viewer_units::Family &fam
     const Unit *kept = chosen ? chosen : viewer_units::find(family, unit);
     const Unit *to = chosen ? chosen : from;
     double v = 0;
-    const bool number = value_in(cell, thermometer, family, from, to, shown, &v);
+    int finer = 0;
+    const bool number = value_in(cell, thermometer, family, from, to, shown, &v, &finer);
     // A row in a unit the viewer does not know (or in none) is shown as
     // written; its number is in no unit the graph and statistics hold.
     *shown_unit = chosen && from ? display_unit : row_unit;
@@ -267,9 +306,9 @@ bool import_data::unit_cell(const QString &cell, const viewer_units::Family &fam
         return number;
     if (kept != to) {
         QString ignored;
-        value_in(cell, thermometer, family, from, kept, &ignored, &v);
+        value_in(cell, thermometer, family, from, kept, &ignored, &v, &finer);
     }
-    add_value(channel, key, v);
+    add_value(channel, key, v, finer);
     return true;
 }
 
@@ -308,8 +347,9 @@ void import_data::KQ257_load_table()
         set_item(table_row, 1, shown);
         set_item(table_row, 2, number ? shown_unit : m_sheet.cell(r, 3));
         double v = 0;
-        if (plain_value(m_sheet.cell(r, 4), 2, &shown, &v))
-            add_value(1, key, v);
+        int decimals = 0;
+        if (plain_value(m_sheet.cell(r, 4), 2, &shown, &v, &decimals))
+            add_value(1, key, v, decimals);
         set_item(table_row, 3, shown);
         set_item(table_row, 4, m_sheet.cell(r, 5));
         return true;
@@ -389,10 +429,11 @@ void import_data::load_plain(const std::function<bool(int)> &keep, const QString
     load_rows(false, false, keep, [&](int table_row, int r, double key) {
         QString shown;
         double v = 0;
+        int decimals = 0;
         // A reading of another mode is in the table only: a graph and its
         // statistics hold one mode.
-        if (plain_value(m_sheet.cell(r, 2), -1, &shown, &v) && m_sheet.cell(r, 3) == mode)
-            add_value(0, key, v);
+        if (plain_value(m_sheet.cell(r, 2), -1, &shown, &v, &decimals) && m_sheet.cell(r, 3) == mode)
+            add_value(0, key, v, decimals);
         set_item(table_row, 1, shown);
         set_item(table_row, 2, m_sheet.cell(r, 3));
         return true;
@@ -456,6 +497,9 @@ void import_data::KQ174_load_table()
                              ui->radioButton_5};
     for (QRadioButton *r : modes)
         if (r && r->isChecked())
+            unit = r->text();
+    for (QRadioButton *r : m_mode_radios)
+        if (r->isChecked())
             unit = r->text();
     if (extra_radios[0] && extra_radios[0]->isChecked())
         unit.clear();

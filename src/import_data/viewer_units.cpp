@@ -174,7 +174,7 @@ QString number_text(const QString &text)
 }
 
 bool convert(const QString &number, const Unit &from, const Unit &to, int decimals, Rounding rounding,
-             QString *shown, double *value)
+             QString *shown, double *value, int *used)
 {
     Big m = 0;
     int s = 0;
@@ -192,6 +192,10 @@ bool convert(const QString &number, const Unit &from, const Unit &to, int decima
         d /= g;
     }
     n += Big(to.offset) * d;
+    // Far finer than any unit's decimals: no more than 128 bits carry.
+    const Big limit = (Big(1) << 120) / 10;
+    while (decimals > 0 && (n < 0 ? -n : n) > limit / frame::power_of_ten(decimals))
+        --decimals;
     n *= frame::power_of_ten(decimals);
     Big q = n / d;
     Big r = n % d;
@@ -199,6 +203,8 @@ bool convert(const QString &number, const Unit &from, const Unit &to, int decima
         q += n < 0 ? -1 : 1;
     *shown = frame::units_text(q, decimals);
     *value = shown->toDouble();
+    if (used)
+        *used = decimals;
     return true;
 }
 

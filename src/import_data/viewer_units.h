@@ -40,9 +40,11 @@ const Unit *find_suffix(const Family &family, const QString &text);
 QString number_text(const QString &text);
 
 // `number` (a decimal text) in `from`, converted to `to` exactly and then
-// rounded or cut to `decimals`. False when the text holds no number.
+// rounded or cut to `decimals` (negative: those written), fewer only where
+// the arithmetic could not carry them; `value` is the number shown, and
+// `used` its decimals. False when the text holds no number.
 bool convert(const QString &number, const Unit &from, const Unit &to, int decimals, Rounding rounding,
-             QString *shown, double *value);
+             QString *shown, double *value, int *used = nullptr);
 
 }
 

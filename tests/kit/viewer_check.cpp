@@ -28,7 +28,8 @@ struct Channel
     int unit_col;         // the row's unit or mode beside the value; -1: written after the value
     QString fixed_unit;   // every row's unit, when the table names none
     bool by_mode;         // rows of other modes are other graphs' (not converted)
-    int decimals;         // of the boxes; -1: two, or the values' own when more
+    int decimals;         // of the boxes, or a value's own when it has more than `written`
+    int written;          // the most decimals a window writes the readings with
     bool box_suffix;      // the boxes name the unit
 };
 
@@ -56,17 +57,17 @@ const QStringList &known_units(const QString &model)
 QVector<Channel> channels(const QString &model, int columns)
 {
     if (model == "KQ174" || model == "KQ285")
-        return {{1, 2, {}, true, 2, false}};
-    if (model == "KQ263" || model == "KQ278")
-        return {{1, 2, {}, false, 2, true}};
-    if (model == "KQ186")
-        return {{1, 2, {}, false, -1, true}};
+        return {{1, 2, {}, true, 2, 2, false}};
+    if (model == "KQ263" || model == "KQ186")
+        return {{1, 2, {}, false, 2, 2, true}};
+    if (model == "KQ278")
+        return {{1, 2, {}, false, 2, 3, true}};
     if (model == "KQ257")
-        return {{1, 2, {}, false, 2, true}, {3, -2, "%RH", false, 2, true}};
+        return {{1, 2, {}, false, 2, 2, true}, {3, -2, "%RH", false, 2, 2, true}};
     if (model == "KQ240") {
         QVector<Channel> out;
         for (int c = 1; c < columns - 1 && c <= 4; ++c)
-            out.append({c, -1, {}, false, 1, true});
+            out.append({c, -1, {}, false, 1, 1, true});
         return out;
     }
     return {};
@@ -204,12 +205,12 @@ QString check_channel(import_data &v, int k, const Channel &ch, QStringList *mod
 
     QVector<Dec> values;
     QVector<QPair<double, double>> expected;
-    int decimals = ch.decimals < 0 ? 2 : ch.decimals;
+    int decimals = ch.decimals;
     for (const Row &r : rows) {
         if (r.unit != mode)
             continue;
         values.append(dec(r.number));
-        if (ch.decimals < 0)
+        if (decimals_of(r.number) > ch.written)
             decimals = std::max(decimals, decimals_of(r.number));
         if (r.has_key)
             expected.append({r.key, as_double(dec(r.number))});

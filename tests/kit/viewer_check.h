@@ -9,7 +9,8 @@
 //   row's key and shown value, and no other point;
 // - channel k's MAX/MIN/AVG are those rows' (time 0 and unreadable dates
 //   included: they are records), the shown values' extremes and mean
-//   rounded half away from zero to the boxes' decimals; "NULL" for none;
+//   rounded half away from zero to the boxes' decimals (a value's own
+//   when it is shown finer than the window writes its unit); "NULL" for none;
 // - one mode per graph: the checked mode radio's, else the mode of the
 //   first row with a reading;
 // - every record can be seen: each mode of a row with a reading is on

@@ -484,6 +484,31 @@ private slots:
         });
         QTest::newRow("KQ257 ℉") << kq257 << "℉" << QStringList{T0, "74.30", "℉", "45.00", "%RH"}
                                  << QStringList{"74.30℉", "74.30℉", "74.30℉"};
+
+        // Another program's values, written finer than the window writes
+        // their unit: shown whole, and converted keeping as many more digits.
+        const QString fine_pa = text_book("KQ186 datasheet", {{"Date", "Pressure", "unit"}, {T0, "1325.1", "Pa"}});
+        QTest::newRow("finer Pa") << fine_pa << "" << QStringList{T0, "1325.1", "Pa"}
+                                  << QStringList{"1325.10Pa", "1325.10Pa", "1325.10Pa"};
+        QTest::newRow("finer Pa in hPa") << fine_pa << "hPa" << QStringList{T0, "13.25", "hPa"}
+                                         << QStringList{"13.25hPa", "13.25hPa", "13.25hPa"};
+        const QString fine_lux = text_book("KQ263 datasheet", {{"Date", "light value", "unit"}, {T0, "0.000123", "lux"}});
+        QTest::newRow("finer lux") << fine_lux << "" << QStringList{T0, "0.000123", "lux"}
+                                   << QStringList{"0.000123lux", "0.000123lux", "0.000123lux"};
+        QTest::newRow("finer lux in fc") << fine_lux << "fc" << QStringList{T0, "0.000011", "fc"}
+                                         << QStringList{"0.000011fc", "0.000011fc", "0.000011fc"};
+        const QString fine_c = text_book("KQ240 datasheet", {{"Date", "CH1", "Unit"}, {T0, "25.35", "℃"}});
+        QTest::newRow("finer ℃") << fine_c << "" << QStringList{T0, "25.35℃", ""}
+                                 << QStringList{"25.35℃", "25.35℃", "25.35℃"};
+        QTest::newRow("finer ℃ in ℉") << fine_c << "℉" << QStringList{T0, "77.63℉", ""}
+                                      << QStringList{"77.63℉", "77.63℉", "77.63℉"};
+        QTest::newRow("finer m/s") << text_book("WVT-8 datasheet", {{"num", "speed", "temp"}, {"1", "3.2505m/s", "21.5℃"}})
+                                   << "" << QStringList{"1", "3.2505m/s", "21.5℃"}
+                                   << QStringList{"3.2505m/s", "3.2505m/s", "3.2505m/s"};
+        // Zeros past the unit's decimals carry nothing.
+        QTest::newRow("trailing zeros") << text_book("KQ263 datasheet", {{"Date", "light value", "unit"}, {T0, "12.3000", "lux"}})
+                                        << "" << QStringList{T0, "12.3", "lux"}
+                                        << QStringList{"12.30lux", "12.30lux", "12.30lux"};
     }
     void conversion()
     {
@@ -1193,9 +1218,13 @@ wb.save(sys.argv[2])
             }
         }));
         QCOMPARE(table_row(v, 0), (QStringList{T0, "1000000.0", "lux"}));
+        QCOMPARE(table_row(v, 1), (QStringList{T1, "0.000123", "lux"}));
         QCOMPARE(table_row(v, 2), (QStringList{T2, "123456.5", "lux"}));
         QCOMPARE(plot(v)->graph(0)->data()->at(1)->value, 0.000123);
-        QCOMPARE(boxes(v, 1)[0], QStringLiteral("1000000.00lux"));
+        // The boxes to the finest value's decimals: MIN is that value.
+        QCOMPARE(boxes(v, 1),
+                 (QStringList{"1000000.000000lux", "0.000123lux", "374485.500041lux"}));
+        QCOMPARE(viewer_check::check_every_radio(v), QString());
     }
 
     // A workbook whose texts are shared strings, as LibreOffice saves one:
@@ -1285,6 +1314,8 @@ wb.save(sys.argv[2])
                                                                             {T0, "-80.29", "inH2O"}});
         QTest::newRow("anemometer stored in mile/h") << text_book("WVT-8 datasheet", {{"num", "speed", "temp"},
                                                                                       {"1", "67.108mile/h", "21.50℃"}});
+        QTest::newRow("light written finer") << text_book("KQ263 datasheet", {{"Date", "light value", "unit"},
+                                                                              {T0, "123456.000123", "lux"}});
     }
     void all_columns_in_view()
     {

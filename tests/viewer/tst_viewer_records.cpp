@@ -25,6 +25,7 @@ struct Book
 {
     QString title;
     Rows rows;
+    bool numbers = false;   // readings in number cells, as other programs write them
 };
 
 QString at(int seconds)
@@ -48,10 +49,16 @@ Book generate(quint32 seed)
     QString header;
     if (model == "KQ174") {
         modes = QStringList{"m", "m/min", "ft/min", "Contact RPM", "Photo RPM"};
+        if (rng.bounded(4) == 0)
+            modes << "RPM";   // another program's name for a mode
         header = rng.bounded(2) ? "num" : "Date";
         b.rows << QStringList{header, "Value", "Unit"};
     } else if (model == "KQ285" || model == "KQ291") {
         modes = QStringList{"dbA", "dbC", "dbZ"};
+        // Another program's texts: weightings with their time weighting,
+        // levels no meter of ours names; more than a meter has.
+        if (rng.bounded(4) == 0)
+            modes << QStringList{"dbA F", "dbA S", "dbC F", "dbC S", "dbZ F", "dbZ S", "LAeq", "LCpeak", "dB(A)", "A"};
         b.rows << QStringList{"Date", "Decibels", "weight"};
     } else if (model == "KQ263") {
         modes = QStringList{"lux", "fc"};
@@ -73,7 +80,17 @@ Book generate(quint32 seed)
     // Modes mixed only where a mode is no unit: a unit is converted.
     const bool mixed = (model == "KQ174" || model == "KQ285" || model == "KQ291") && rng.bounded(3) != 0;
     const QString one = pick(modes);
-    const int count = int(rng.bounded(14));
+    const int count = int(rng.bounded(modes.size() > 6 ? 40 : 14));
+    // Another program writes some readings finer than the window writes
+    // their unit: a few more digits, the last not 0.
+    const auto finer = [&](const QString &number) {
+        if (number == "NULL" || rng.bounded(6) != 0)
+            return number;
+        QString digits;
+        for (int n = int(rng.bounded(3)); n > 0; --n)
+            digits += QChar('0' + int(rng.bounded(10)));
+        return number + (number.contains('.') ? "" : ".") + digits + QChar('1' + int(rng.bounded(9)));
+    };
     const bool newest_first = rng.bounded(2);
     for (int i = 0; i < count; ++i) {
         QString time = at(newest_first ? (count - i) * 7 : i * 7);
@@ -92,22 +109,31 @@ Book generate(quint32 seed)
         const int tenths = int(rng.bounded(20000)) - (model == "KQ257" ? 5000 : 0);
         // With the decimals the window writes the unit with.
         const int decimals = mode == "Pa" ? 0 : mode == "kPa" ? 2 : mode == "psi" ? 3 : 1;
-        const QString value =
-            rng.bounded(16) == 0 ? "NULL" : QString::number(tenths / 10.0 * (decimals == 3 ? 0.01 : 1), 'f', decimals);
+        const QString value = finer(
+            rng.bounded(16) == 0 ? "NULL" : QString::number(tenths / 10.0 * (decimals == 3 ? 0.01 : 1), 'f', decimals));
         if (model == "KQ257") {
-            b.rows << QStringList{time, value, mode, QString::number(rng.bounded(1000) / 10.0, 'f', 1), "%RH"};
+            b.rows << QStringList{time, value, mode, finer(QString::number(rng.bounded(1000) / 10.0, 'f', 1)), "%RH"};
         } else if (model == "KQ278") {
             b.rows << QStringList{QString::number(i + 1),
-                                  value == "NULL" ? value : QString::number(tenths / 1000.0, 'f', 3) + mode,
+                                  value == "NULL" ? value : finer(QString::number(tenths / 1000.0, 'f', 3)) + mode,
                                   QString::number(rng.bounded(400) / 10.0, 'f', 1) + "℃"};
         } else if (model == "KQ240") {
             QStringList row{time};
             for (int c = 1; c < b.rows.first().size() - 1; ++c)
-                row << (rng.bounded(10) == 0 ? "NULL" : QString::number(int(rng.bounded(3000)) / 10.0 - 50, 'f', 1));
+                row << (rng.bounded(10) == 0 ? "NULL" : finer(QString::number(int(rng.bounded(3000)) / 10.0 - 50, 'f', 1)));
             b.rows << row + QStringList{mode};
         } else
             b.rows << QStringList{time, value, mode};
     }
+    // A number cell reads back as its shortest decimal ("12.50" as 12.5).
+    b.numbers = rng.bounded(4) == 0;
+    for (int r = 1; b.numbers && r < b.rows.size(); ++r)
+        for (int c = 1; c < b.rows[r].size(); ++c) {
+            bool ok = false;
+            const double d = b.rows[r][c].toDouble(&ok);
+            if (ok)
+                b.rows[r][c] = QString::number(d, 'f', QLocale::FloatingPointShortest);
+        }
     return b;
 }
 
@@ -124,8 +150,14 @@ class tst_viewer_records : public QObject
         workbook::Writer w;
         w.write_string(1, 1, b.title);
         for (int r = 0; r < b.rows.size(); ++r)
-            for (int c = 0; c < b.rows[r].size(); ++c)
-                w.write_string(r + 2, c + 1, b.rows[r][c]);
+            for (int c = 0; c < b.rows[r].size(); ++c) {
+                bool number = false;
+                const double d = b.rows[r][c].toDouble(&number);
+                if (b.numbers && r > 0 && c > 0 && number)
+                    w.write_number(r + 2, c + 1, d);
+                else
+                    w.write_string(r + 2, c + 1, b.rows[r][c]);
+            }
         const QString path = m_dir->file(QStringLiteral("records%1.xlsx").arg(++m_books));
         QString error;
         if (!w.save(path, &error))
@@ -149,21 +181,46 @@ class tst_viewer_records : public QObject
         if (!m || m->rowCount() != b.rows.size() - 1)
             return QStringLiteral("%1 table rows for %2 records").arg(m ? m->rowCount() : -1).arg(b.rows.size() - 1);
         // Every record as written, its time among them; a reading and its
-        // mode as written where nothing converts them.
+        // mode as written where nothing converts them, and in a unit, as
+        // opened, the number written (whole, padded to the unit's decimals).
         const bool as_written = v.model() == "KQ174" || v.model() == "KQ285";
+        QVector<int> values{1};
+        if (v.model() == "KQ257")
+            values << 3;
+        for (int c = 2; v.model() == "KQ240" && c < b.rows.first().size() - 1; ++c)
+            values << c;
         for (int r = 1; r < b.rows.size(); ++r)
-            for (int c = 0; c < (as_written ? 3 : 1); ++c) {
+            for (int c = 0; c < (as_written ? 3 : 1 + values.last()); ++c) {
                 const QString shown = m->index(r - 1, c).data().toString();
-                if (shown != b.rows[r][c])
+                const bool same = c == 0 || as_written ? shown == b.rows[r][c]
+                                                       : !values.contains(c) || number(shown) == number(b.rows[r][c]);
+                if (!same)
                     return QStringLiteral("row %1 column %2 shows \"%3\", written \"%4\"")
                         .arg(r - 1).arg(c).arg(shown, b.rows[r][c]);
             }
         return viewer_check::check_every_radio(v);
     }
 
+    // The leading number of a text, without the zeros that end its
+    // decimals; the text itself when it holds none.
+    static QString number(const QString &text)
+    {
+        static const QRegularExpression re(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?"));
+        QString n = re.match(text).captured(0);
+        if (n.isEmpty())
+            return text;
+        if (n.contains('.')) {
+            while (n.endsWith('0'))
+                n.chop(1);
+            if (n.endsWith('.'))
+                n.chop(1);
+        }
+        return n == "-0" ? "0" : n;
+    }
+
     static QString listing(const Book &b)
     {
-        QStringList out{b.title};
+        QStringList out{b.title + (b.numbers ? " (readings in number cells)" : "")};
         for (const QStringList &r : b.rows)
             out << r.join(" | ");
         return out.join('\n');
@@ -204,6 +261,28 @@ private slots:
         QTest::newRow("num heading, first date unreadable")
             << "KQ174 datasheet"
             << Rows{{"num", "Value", "Unit"}, {k_no_times[1], "12.5", "m"}, {at(0), "13.5", "m"}, {at(3600), "14.5", "m"}};
+        // Another program's readings, finer than the window writes them.
+        QTest::newRow("finer Pa")
+            << "KQ186 datasheet"
+            << Rows{{"Date", "Pressure", "unit"}, {at(0), "1325.1", "Pa"}, {at(1), "1325", "Pa"}, {at(2), "1324.55", "Pa"}};
+        QTest::newRow("finer lux")
+            << "KQ263 datasheet"
+            << Rows{{"Date", "light value", "unit"}, {at(0), "0.000123", "lux"}, {at(1), "12.3", "lux"}};
+        // A mean that ends in 5 at the boxes' next decimal: -9.975.
+        QTest::newRow("mean on a tie")
+            << "KQ257 datasheet"
+            << Rows{{"Date", "Temperature", "", "Humidity", ""}, {at(0), "-289.7", "℃", "35.2", "%RH"},
+                    {at(7), "612.0", "℃", "39.6", "%RH"}, {at(14), "-482.3", "℃", "66.9", "%RH"},
+                    {at(21), "120.1", "℃", "47.8", "%RH"}};
+        QTest::newRow("eleven weightings")
+            << "KQ285 datasheet"
+            << Rows{{"Date", "Decibels", "weight"}, {at(0), "50.1", "dbA F"}, {at(1), "50.2", "dbA S"},
+                    {at(2), "50.3", "dbC F"},       {at(3), "50.4", "dbC S"}, {at(4), "50.5", "dbZ F"},
+                    {at(5), "50.6", "dbZ S"},       {at(6), "50.7", "LAeq"},  {at(7), "50.8", "LCpeak"},
+                    {at(8), "50.9", "dB(A)"},       {at(9), "51.0", "A"},     {at(10), "51.1", "weighting 11"}};
+        QTest::newRow("a mode of no radio")
+            << "KQ174 datasheet"
+            << Rows{{"Date", "Value", "Unit"}, {at(0), "12.5", "m"}, {at(1), "1500.0", "RPM"}, {at(2), "13.5", "m"}};
         QTest::newRow("num heading, a word for a date")
             << "KQ174 datasheet"
             << Rows{{"num", "Value", "Unit"}, {"not a date", "12.5", "m"}, {at(0), "13.5", "m"}};
