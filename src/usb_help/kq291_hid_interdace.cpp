@@ -9,6 +9,8 @@
 #include <QMetaType>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 const uint8_t CMD_REALTIME = 0xB3;
@@ -297,8 +299,6 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     // A command no answer comes for leaves the poll in flight its answer.
     if (poll || cmd == 2 || cmd == 3 || !polls.in_flight())
         last_cmd = uint8_t(cmd);
-    if (cmd == 2 || cmd == 3)
-        answer_whole = false;
     if (drain_first && !reading && connected)
         answer_match::drain(device.load());
     if (poll)
@@ -326,23 +326,106 @@ void KQ291_HID_INTERDACE::send_held_locked()
 
 bool KQ291_HID_INTERDACE::take_answer_report_locked()
 {
-    if (answer_whole) {
+    // Of a record range, the blocks asked for and one copy are kept; where a
+    // copy begins is found once the instrument has fallen silent. An index
+    // is bounded only against an instrument that never stops sending.
+    const qint64 most = last_cmd == 3 ? MAX_INDEX_BYTES : 2 * qint64(range_bytes);
+    if (raw_reports.size() >= most) {
         qDebug() << "hid: a report after the whole answer is dropped:"
                  << QByteArray(reinterpret_cast<const char *>(report_buf), 8).toHex(' ');
         return false;
     }
-    if (last_cmd == 3) {
-        // A date is never zero: a report padded with zeros ends the index.
-        answer_whole = report_buf[REPORT_SIZE - 1] == 0;
-        return true;
-    }
-    const int room = range_bytes - raw_reports.size();
-    if (room <= 0) {
-        answer_whole = true;
-        return take_answer_report_locked();
-    }
-    answer_whole = room <= REPORT_SIZE;
     return true;
+}
+
+namespace {
+
+// The bytes from `at` on repeat the answer from its start.
+bool repeats_from(const QByteArray &raw, int at)
+{
+    return at > 0 && at < raw.size() && raw.mid(at) == raw.left(raw.size() - at);
+}
+
+// The 28 samples a block's first report holds are all there: it may be
+// the short kind of block, or a whole one whose second half follows.
+bool first_half_full(const QByteArray &raw, int block)
+{
+    for (int pos = block + 8; pos < block + 64; pos += 2)
+        if (!raw[pos] && !raw[pos + 1])
+            return false;
+    return true;
+}
+
+// BCD dates or times compare as their bytes do.
+bool earlier(const QByteArray &raw, int a, int b, int len)
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(raw.constData());
+    return std::lexicographical_compare(p + a, p + a + len, p + b, p + b + len);
+}
+
+}
+
+QByteArray KQ291_HID_INTERDACE::index_answer(const QByteArray &raw)
+{
+    // A copy of the index begins after a report padded with zeros, or,
+    // unpadded, where the index is a whole number of dates (192 bytes) and
+    // its dates go back to its start; and from there the rest repeats it.
+    // A report ending in zeros and followed by more that is no copy ends
+    // in a block stamped zero: the index goes on. Dates that never go back
+    // (one date throughout) cannot tell a copy from more entries: all are
+    // kept, which loses nothing (a range reaching past the instrument's
+    // last block brings only what it has).
+    for (int at = REPORT_SIZE; at < raw.size(); at += REPORT_SIZE) {
+        const bool padded = raw[at - 1] == 0;
+        const bool dates_back = at % (3 * REPORT_SIZE) == 0 && earlier(raw, at, at - 3, 3);
+        if ((padded || dates_back) && repeats_from(raw, at)) {
+            qDebug() << "hid: the date index sent again is dropped:" << raw.size() - at << "bytes";
+            return raw.left(at);
+        }
+    }
+    return raw;
+}
+
+QByteArray KQ291_HID_INTERDACE::range_answer(const QByteArray &raw, int blocks_asked)
+{
+    // A range answer is the blocks asked for, the last one possibly of the
+    // short kind (64 bytes). A copy of it begins at a block that goes back
+    // in time and repeats the answer from its start, or past the blocks
+    // asked for; after a last block whose first half is full, the report
+    // that follows is its second half unless the answer repeats from there.
+    const int most = int(qMin<qint64>(qint64(blocks_asked) * BLOCK_SIZE, raw.size()));
+    int end = raw.size();
+    for (int at = REPORT_SIZE; at + 8 <= most; at += REPORT_SIZE) {
+        // A block begins after a whole one, or after the short kind.
+        const int before = at % BLOCK_SIZE ? at - REPORT_SIZE : at - BLOCK_SIZE;
+        if (earlier(raw, at + 2, before + 2, 6) && repeats_from(raw, at)) {
+            end = at;
+            break;
+        }
+    }
+    if (end == raw.size() && blocks_asked > 0 && raw.size() >= qint64(blocks_asked) * BLOCK_SIZE) {
+        const int asked = blocks_asked * BLOCK_SIZE;
+        const int short_end = asked - REPORT_SIZE;
+        // Both can hold only if the first block's two halves are alike: then
+        // nothing is dropped that might be records.
+        const bool short_copy = first_half_full(raw, asked - BLOCK_SIZE) && repeats_from(raw, short_end)
+                             && !(raw.size() > asked && repeats_from(raw, asked));
+        end = short_copy ? short_end : asked;
+    } else if (blocks_asked <= 0) {
+        end = 0;
+    }
+    if (end < raw.size())
+        qDebug() << "hid: the record range sent again is dropped:" << raw.size() - end << "bytes";
+    return raw.left(end);
+}
+
+bool KQ291_HID_INTERDACE::range_whole(const QByteArray &answer, int blocks_asked)
+{
+    // Every block asked for came, the last one of the short kind only when
+    // its samples end inside it: a full first half may be a block cut short.
+    const qint64 asked = qint64(blocks_asked) * BLOCK_SIZE;
+    return answer.size() >= asked
+        || (answer.size() == asked - REPORT_SIZE && !first_half_full(answer, int(asked - BLOCK_SIZE)));
 }
 
 void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd)
@@ -380,7 +463,6 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
         raw_reports.clear();
         polls.forget();
         upload_held = false;
-        answer_whole = false;
         // Every block asked for is at most this long; more is the answer again.
         range_bytes = data2 >= data && data >= 1 ? int(qMin<qint64>(qint64(data2 - data + 1) * BLOCK_SIZE, 1 << 30)) : 0;
         QByteArray bytes(1, char(CMD_RANGE));
@@ -519,8 +601,8 @@ KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_cou
         return out;
     } else if (last_cmd == 3 || last_cmd == 5) {
         out.finished_cmd = last_cmd;
-        out.raw = raw_reports;
-        out.cut_short = gone && last_cmd == 5 && !raw_reports.isEmpty() && !answer_whole;
+        out.raw = last_cmd == 5 ? range_answer(raw_reports, range_bytes / BLOCK_SIZE) : index_answer(raw_reports);
+        out.cut_short = gone && last_cmd == 5 && !out.raw.isEmpty() && !range_whole(out.raw, range_bytes / BLOCK_SIZE);
         last_cmd = 0;
         out.kind = Outcome::FINISH;
     }
@@ -607,10 +689,22 @@ QVector<QString> KQ291_HID_INTERDACE::decode_date_index(const QByteArray &raw)
 {
     QVector<QString> dates;
     auto byte_at = [&raw](int i) { return i < raw.size() ? uint8_t(raw[i]) : uint8_t(0); };
+    auto dated = [&byte_at](int i) { return byte_at(i) && byte_at(i + 1) && byte_at(i + 2); };
+    // A triple with a zero byte before a date is a block stamped before the
+    // clock was set: an entry without a date, so that the positions after
+    // it stay the instrument's. After the last date it cannot be told from
+    // the padding of the last report.
+    int last_dated = -1;
+    for (int i = 0; i < raw.size(); i += 3)
+        if (dated(i))
+            last_dated = i;
     for (int i = 0; i < raw.size(); i += 3) {
         const uint8_t y = byte_at(i), m = byte_at(i + 1), d = byte_at(i + 2);
-        if (!y || !m || !d)
+        if (!dated(i)) {
+            if (i < last_dated)
+                dates.push_back(QString(""));
             continue;
+        }
         const QDate date(2000 + from_bcd(y), from_bcd(m), from_bcd(d));
         dates.push_back(date.isValid() ? date.toString("yy-MM-dd") : QString(""));
     }

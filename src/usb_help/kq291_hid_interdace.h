@@ -44,6 +44,8 @@ public:
     static constexpr int REPORT_SIZE = 64;
     static constexpr int BLOCK_SIZE = 128;
     static constexpr int SAMPLES_PER_BLOCK = 60;
+    // A date index longer than this is no index (349525 blocks).
+    static constexpr int MAX_INDEX_BYTES = 1 << 20;
     // Count requests written for one upload before it is given up.
     static constexpr int MAX_COUNT_REQUESTS = 4;
     // Silence after a count request before the upload is given up, while
@@ -68,11 +70,18 @@ public:
     // instrument's wall clock at the instant `now`.
     static QByteArray clock_bcd(const QDateTime &now);
     // "yy-MM-dd" dates of a date-index answer: BCD triples yy MM dd running
-    // on across report boundaries; a triple holding a zero byte is no entry.
+    // on across report boundaries; a triple holding a zero byte is an entry
+    // without a date (an empty text) before the last date, none after it.
     static QVector<QString> decode_date_index(const QByteArray &raw);
     // Samples of 128-byte record blocks, keyed by seconds since 1970; the
     // block times are wall-clock times at `clock_offset` seconds east of UTC.
     static QMap<uint32_t, float> decode_records(const QByteArray &raw, int clock_offset);
+    // What of the reports collected for a date index or a range of
+    // `blocks_asked` blocks is the answer, without a copy sent after it.
+    static QByteArray index_answer(const QByteArray &raw);
+    static QByteArray range_answer(const QByteArray &raw, int blocks_asked);
+    // Whether a range answer holds every block asked for.
+    static bool range_whole(const QByteArray &answer, int blocks_asked);
 
 public slots:
     void HID_interface_cmd(int cmd);
@@ -159,9 +168,6 @@ private:
     // An upload asked for while a poll was in flight: the count request
     // waits for the poll's answer, which it could not be told from.
     bool upload_held = false;
-    // The date index ended (a report padded with zero bytes) or the bytes
-    // of the record blocks asked for all came: more is the answer again.
-    bool answer_whole = false;
     int range_bytes = 0;              // of the record range asked for
     QElapsedTimer last_activity;      // last command written or report read
     // Replaced or vanished handles, closed by the reader between reads.

@@ -92,7 +92,7 @@ struct Behaviour
     int records_per_frame = 2;    // general
     int frames_per_report = 2;    // general: 0 runs the frames on as a stream
     std::vector<int> block_samples{5, 5, 5};   // KQ291: samples of each block
-    std::vector<int> block_days{5, 6, 6};      // KQ291: the day of each block
+    std::vector<int> block_days{5, 6, 6};      // KQ291: the day of each block, 0: stamped all zero
     int choose = 1;               // KQ291: which offered date is uploaded
     int cut_after_reports = 0;    // the cable goes after this many upload reports (0: never)
     int write_held_ms = 0;        // each write reaches the instrument this late
@@ -158,6 +158,26 @@ Behaviour generate(quint32 seed)
     b.choose = pick(0, 2);
     b.cut_after_reports = pick(0, 3) == 0 ? pick(1, 3) : 0;
     b.write_held_ms = pick(0, 4) == 0 ? pick(1, 3) * 1000 : 0;
+
+    // Drawn apart, so that what is drawn above stays each seed's own.
+    std::mt19937 apart(seed ^ 0x5bd1e995u);
+    auto also = [&apart](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(apart); };
+    // Now and then 64 blocks: an index of three whole reports, no padding.
+    if (also(0, 5) == 0) {
+        b.block_samples.clear();
+        b.block_days.clear();
+        for (int i = 0; i < 64; ++i) {
+            b.block_samples.push_back(also(1, 4));
+            b.block_days.push_back(also(5, 7));
+        }
+        std::sort(b.block_days.begin(), b.block_days.end());
+    }
+    // The last block full in its short kind (28 samples).
+    if (also(0, 5) == 0)
+        b.block_samples.back() = 28;
+    // A block stamped before the clock was set, or after it was lost.
+    if (also(0, 4) == 0)
+        b.block_days[size_t(also(0, int(b.block_days.size()) - 1))] = 0;
     return b;
 }
 
@@ -207,10 +227,10 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
 {
     std::vector<Block> blocks;
     for (size_t i = 0; i < b.block_samples.size(); ++i) {
-        Block k{24, 3, b.block_days[i], 9 + int(i), 0, 0, {}};
+        Block k{24, 3, b.block_days[i], 9 + int(i) / 30, 2 * (int(i) % 30), 0, {}};
         if (b.repeat == Repeat::OneTime)
-            k.hour = 9;
-        if (b.repeat == Repeat::TimeZero)
+            k.hour = 9, k.minute = 0;
+        if (b.repeat == Repeat::TimeZero || !b.block_days[i])
             k = Block{0, 0, 0, 0, 0, 0, {}};
         for (int j = 0; j < b.block_samples[i]; ++j)
             k.samples.push_back(uint16_t(b.repeat == Repeat::Distinct ? 400 + 61 * int(i) + j : 444));
@@ -224,10 +244,16 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
 // as it happens, however loaded the machine.
 void wait_all_read(const std::string &path)
 {
-    QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
-    if (hidsim::unread(path) == 0) {
+    for (;;) {
+        QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
+        if (hidsim::unread(path) < 0)
+            break;
+        // Two reads begun since: whatever the reader did after the last
+        // report (a held poll it wrote) is done, and counted if it is owed.
         const int reads = hidsim::read_count(path);
         QVERIFY(testkit::wait_until([&] { return hidsim::read_count(path) >= reads + 2; }, 10000));
+        if (hidsim::unread(path) <= 0)
+            break;
     }
     QCoreApplication::processEvents();
 }
@@ -434,6 +460,55 @@ private slots:
             b.write_held_ms = 3000;
             row("write held up 3 s, answer 3.5 s late", b);
         }
+        // Answers sent twice where only the protocol's structure tells the
+        // copy: a range ending in the short kind of block, full (28
+        // samples), and a date index of a whole number of reports.
+        auto kq291_row = [](const char *name, Behaviour b) {
+            b.kq291 = true;
+            b.twice = true;
+            b.choose = 0;
+            QTest::newRow(qPrintable(QString("KQ291: ") + name)) << b;
+        };
+        Behaviour b;
+        b.block_samples = {60, 28};
+        b.block_days = {5, 5};
+        kq291_row("range sent twice, its last block short and full", b);
+        b.block_samples = {28};
+        b.block_days = {5};
+        kq291_row("one short full block sent twice", b);
+        // 64 entries: 192 bytes, three reports without padding.
+        b.block_samples.assign(64, 3);
+        b.block_days.assign(32, 5);
+        b.block_days.resize(64, 6);
+        kq291_row("date index of three whole reports sent twice", b);
+        b.block_days.assign(64, 5);
+        b.block_samples.back() = 28;
+        kq291_row("date index of three whole reports on one date sent twice", b);
+        // A block stamped all zero (a clock not set) keeps its place in the
+        // index: the dates after it are asked for by their own positions,
+        // and it can be chosen.
+        b = Behaviour();
+        b.block_days = {0, 5, 6};
+        for (int choose : {0, 1}) {
+            b.choose = choose;
+            b.kq291 = true;
+            QTest::newRow(choose ? "KQ291: the date after a block stamped zero" : "KQ291: a block stamped zero, chosen") << b;
+        }
+        // Its zeros end the index's first report: no padding, more follows.
+        b.block_samples.assign(25, 3);
+        b.block_days.assign(21, 5);
+        b.block_days.push_back(0);
+        b.block_days.resize(25, 6);
+        b.choose = 2;
+        QTest::newRow("KQ291: a block stamped zero at the end of an index report") << b;
+        // Cut one report before the end: as long as a range ending short.
+        b = Behaviour();
+        b.kq291 = true;
+        b.block_samples = {60, 60};
+        b.block_days = {5, 5};
+        b.choose = 0;
+        b.cut_after_reports = 3;
+        QTest::newRow("KQ291: cut before a whole last block's second half") << b;
     }
     void named()
     {
@@ -734,12 +809,20 @@ private:
         QStringList offered, dates;
         for (int i = 0; list && i < list->count(); ++i)
             offered << list->item(i)->text();
-        for (const Block &k : blocks) {
-            const QDate d(2000 + k.year, k.month, k.day);
-            const QString text = k.year && k.month && k.day ? (d.isValid() ? d.toString("yy-MM-dd") : QString()) : QString("-");
-            if (text != "-" && !dates.contains(text))
-                dates << text;
+        // Each block's entry in the index: its date, or an empty text for
+        // no valid date; blocks stamped zero after the last dated one
+        // cannot be told from the padding of the index, and have none.
+        QStringList entries;
+        bool dated_after = false;
+        for (auto k = blocks.rbegin(); k != blocks.rend(); ++k) {
+            const QDate d(2000 + k->year, k->month, k->day);
+            const bool stamped = k->year && k->month && k->day;
+            entries.prepend(stamped || dated_after ? (d.isValid() && stamped ? d.toString("yy-MM-dd") : QString("")) : QString("-"));
+            dated_after = dated_after || stamped;
         }
+        for (const QString &e : entries)
+            if (e != "-" && !dates.contains(e))
+                dates << e;
         QCOMPARE(offered, dates);
         if (!offered.isEmpty()) {
             list->setCurrentRow(b.choose % offered.size());
@@ -748,6 +831,29 @@ private:
             QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
                                       "click", Qt::QueuedConnection);
             QVERIFY(testkit::wait_until([&] { return writes_of(path, 1, 0xC4) > 0; }, 5000));
+            // The range asked for is the chosen date's blocks in the
+            // instrument's own index.
+            const QString chosen = offered[b.choose % offered.size()];
+            int first = 0, last = 0;
+            for (int i = 0; i < entries.size(); ++i) {
+                if (entries[i] != chosen)
+                    continue;
+                if (!first)
+                    first = i + 1;
+                last = i + 1;
+            }
+            Bytes range;
+            for (const Bytes &wr : hidsim::writes(path))
+                if (wr.size() >= 10 && wr[1] == 0xC4)
+                    range = wr;
+            auto be32 = [&range](int at) {
+                return int(quint32(range[at]) << 24 | quint32(range[at + 1]) << 16 | quint32(range[at + 2]) << 8 | range[at + 3]);
+            };
+            // An index that cannot be told from its copy (one date throughout)
+            // may reach past the instrument's last block, which asks for nothing more.
+            const bool past_end = last == int(blocks.size()) && be32(6) > last;
+            QVERIFY2(be32(2) == first && (be32(6) == last || past_end),
+                     qPrintable(QString("range %1..%2 asked for blocks %3..%4").arg(be32(2)).arg(be32(6)).arg(first).arg(last)));
             QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 20000));
         } else {
             // Blocks without a date: the index is empty and the operator told so.

@@ -102,8 +102,9 @@ private slots:
         QTest::addColumn<QStringList>("dates");
         QTest::newRow("two dates") << hex("240305240306000000") << QStringList{"24-03-05", "24-03-06"};
         QTest::newRow("month 13 is an empty entry") << hex("241305240306") << QStringList{"", "24-03-06"};
-        QTest::newRow("a zero byte ends no entry but skips the triple")
-            << hex("240005240306") << QStringList{"24-03-06"};
+        // A block stamped before the clock was set keeps its place.
+        QTest::newRow("a zero byte before a date: an entry without a date")
+            << hex("240005000000240306") << QStringList{"", "", "24-03-06"};
         QTest::newRow("partial triple at the end counts as zero") << hex("2403052403") << QStringList{"24-03-05"};
         // 22 entries in two 64-byte reports: the 22nd spans the boundary.
         QByteArray two_reports;
@@ -174,6 +175,84 @@ private slots:
         QCOMPARE(map.first(), first_value);
         QCOMPARE(QDateTime::fromSecsSinceEpoch(map.lastKey(), Qt::UTC).toString(Qt::ISODate), last_utc);
         QCOMPARE(map.last(), last_value);
+    }
+
+    // What of the reports collected is the answer, without a copy sent
+    // after it; real answers that only look like one keep every byte.
+    void answer_without_its_copy_data()
+    {
+        QTest::addColumn<bool>("index");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("blocks_asked");
+        QTest::addColumn<int>("kept");
+
+        const auto block = [](int day, int minute, int samples, uint16_t level, bool short_block = false) {
+            std::vector<uint16_t> s(size_t(samples), level);
+            const Bytes b = hidsim::Kq291Instrument::block_bytes({24, 3, day, 9, minute, 0, s}, short_block);
+            return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size()));
+        };
+        const QByteArray two = block(5, 0, 60, 500) + block(5, 2, 40, 510);
+        QTest::newRow("range and its copy") << false << two + two << 2 << 256;
+        const QByteArray short_end = block(5, 0, 60, 500) + block(5, 2, 28, 510, true);
+        QTest::newRow("range ending short and full, and its copy") << false << short_end + short_end << 2 << 192;
+        QTest::newRow("one short full block and its copy") << false << block(5, 0, 28, 510, true).repeated(2) << 1 << 64;
+        QTest::newRow("one whole block") << false << block(5, 0, 60, 510) << 1 << 128;
+        const QByteArray back = block(5, 4, 60, 500) + block(5, 0, 60, 500);
+        QTest::newRow("a clock set back, no copy") << false << back << 2 << 256;
+        QTest::newRow("identical blocks, each asked for") << false << block(5, 0, 60, 444).repeated(3) << 3 << 384;
+        QTest::newRow("past the instrument's last block, and its copy") << false << short_end + short_end << 4 << 192;
+        QTest::newRow("nothing asked for") << false << two << 0 << 0;
+
+        const auto dates = [](int n, int first_day, int change_at) {
+            QByteArray out;
+            for (int i = 0; i < n; ++i)
+                out.append(hex(i < change_at ? "2403" : "2404")).append(char(first_day + (i % 5)));
+            return out;
+        };
+        const QByteArray index64 = dates(64, 1, 64);
+        QTest::newRow("index of three whole reports and its copy") << true << index64 + index64 << 0 << 192;
+        QTest::newRow("index of one date, 128 entries") << true << hex("240305").repeated(128) << 0 << 384;
+        QTest::newRow("index of 128 entries going on") << true << index64 + dates(64, 1, 0) << 0 << 384;
+        const auto padded = [](QByteArray index) { return index.append(QByteArray(63 - (index.size() + 63) % 64, '\0')); };
+        const QByteArray five = padded(dates(5, 1, 5));
+        QTest::newRow("padded index and its copy") << true << five + five << 0 << 64;
+        // The 22nd entry, stamped zero, ends the first report.
+        const QByteArray zero_at_end = padded(dates(21, 1, 21) + QByteArray(3, '\0') + dates(3, 1, 0));
+        QTest::newRow("a report ending in a block stamped zero, going on") << true << zero_at_end << 0 << 128;
+        QTest::newRow("... and its copy") << true << zero_at_end + zero_at_end << 0 << 128;
+    }
+    void answer_without_its_copy()
+    {
+        QFETCH(bool, index);
+        QFETCH(QByteArray, raw);
+        QFETCH(int, blocks_asked);
+        QFETCH(int, kept);
+        const QByteArray out = index ? KQ291_HID_INTERDACE::index_answer(raw)
+                                     : KQ291_HID_INTERDACE::range_answer(raw, blocks_asked);
+        QCOMPARE(out, raw.left(kept));
+    }
+
+    // A range that ends when the instrument goes is cut short unless every
+    // block asked for came.
+    void range_whole_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("whole");
+        const auto block = [](int samples, bool short_block) {
+            const Bytes b = hidsim::Kq291Instrument::block_bytes({24, 3, 5, 9, 0, 0, std::vector<uint16_t>(size_t(samples), 500)}, short_block);
+            return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size()));
+        };
+        QTest::newRow("every block") << block(60, false) + block(60, false) << true;
+        QTest::newRow("last block short, its samples ending in it") << block(60, false) + block(27, true) << true;
+        // A full first half: the short kind, or a whole block's first report.
+        QTest::newRow("last block short and full") << block(60, false) + block(28, true) << false;
+        QTest::newRow("a block missing") << block(60, false) << false;
+    }
+    void range_whole()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, whole);
+        QCOMPARE(KQ291_HID_INTERDACE::range_whole(answer, 2), whole);
     }
 
     // The instrument keeps UTC+8 wall time whatever the PC's zone and its
