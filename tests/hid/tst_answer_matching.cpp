@@ -244,18 +244,10 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
 // as it happens, however loaded the machine.
 void wait_all_read(const std::string &path)
 {
-    for (;;) {
-        QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
-        if (hidsim::unread(path) < 0)
-            break;
-        // Two reads begun since: whatever the reader did after the last
-        // report (a held poll it wrote) is done, and counted if it is owed.
-        const int reads = hidsim::read_count(path);
-        QVERIFY(testkit::wait_until([&] { return hidsim::read_count(path) >= reads + 2; }, 10000));
-        if (hidsim::unread(path) <= 0)
-            break;
-    }
-    QCoreApplication::processEvents();
+    // Unplugged (a cut upload): nothing more comes.
+    QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
+    if (hidsim::unread(path) == 0)
+        QVERIFY(testkit::read_out(path, 30000));
 }
 
 // ---- what the instrument sent, read back the test's own way
