@@ -225,11 +225,7 @@ void HID_INTERDACE::HID_interface_cmd(int cmd)
             // indistinguishable from this one's.
             if (!polls.ask())
                 return;
-            polls.sent(0);
-            drain_first = last_cmd != 2;
-            last_cmd = 1;
-            save_queue.clear();
-            command_clock.start();
+            drain_first = poll_going_out_locked();
         }
         write_poll(drain_first);
         return;
@@ -278,16 +274,22 @@ void HID_INTERDACE::send_held_poll()
         std::lock_guard<std::mutex> lock(data_mutex);
         if (!polls.release_held())
             return;
-        polls.sent(0);
-        // Nothing is owed now: an answer's copy still queued goes.
-        drain_first = last_cmd != 2;
-        if (last_cmd != 2) {
-            last_cmd = 1;
-            save_queue.clear();
-            command_clock.start();
-        }
+        drain_first = poll_going_out_locked();
     }
     write_poll(drain_first);
+}
+
+bool HID_INTERDACE::poll_going_out_locked()
+{
+    polls.sent(0);
+    // An upload under way keeps what it has collected and its reports.
+    if (last_cmd == 2)
+        return false;
+    // Nothing else is owed: an answer's copy still queued goes.
+    last_cmd = 1;
+    save_queue.clear();
+    command_clock.start();
+    return true;
 }
 
 void HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)

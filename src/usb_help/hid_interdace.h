@@ -91,6 +91,9 @@ private:
     // Writes the poll held while another was in flight, once it may go.
     void send_held_poll();
     void write_poll(bool drain_first);
+    // Under data_mutex, the poll about to be written: true when reports
+    // still queued are stale (nothing else is owed).
+    bool poll_going_out_locked();
     // Ends an upload in progress with its signal; after_silence: only once
     // the command is a read time-out old.
     void end_upload(bool after_silence);

@@ -261,6 +261,26 @@ private slots:
         QCOMPARE(rt.count(), 0);
     }
 
+    // A poll asked for while an upload is under way does not end it: the
+    // records before and after it are one upload.
+    void poll_during_an_upload_keeps_it()
+    {
+        auto inst = plug_instrument(0);   // the test sends the reports itself
+        HID_INTERDACE link;
+        testkit::Heard saved(&link, &HID_INTERDACE::HID_get_save_data);
+        testkit::Heard none(&link, &HID_INTERDACE::not_get_any_data);
+        link.start();
+        link.hid_connect(QString::fromStdString(PATH));
+        link.HID_interface_cmd(2);
+        hidsim::push_report(PATH, hidsim::answer_frame(2, {0x3000, 0x3100}));
+        QVERIFY(testkit::read_out(PATH));
+        link.HID_interface_cmd(1);
+        hidsim::push_report(PATH, hidsim::answer_frame(2, {0x3001, 0x3101}));
+        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
+        QCOMPARE(none.count(), 0);
+        QCOMPARE(words_of(saved, 0), (QVector<quint16>{0x3000, 0x3100, 0x3001, 0x3101}));
+    }
+
     // Reports of an upload, each well inside the silence after the one
     // before, for longer than the silence in all: one queue, once the last
     // report is a silence old.
