@@ -262,6 +262,11 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     if (poll) {
         if (upload_held || !polls.ask())
             return false;
+        // Its answer could not be told from the upload's reports.
+        if (last_cmd == 2 || last_cmd == 3 || last_cmd == 5) {
+            qDebug() << "hid: no poll while an upload is under way";
+            return false;
+        }
     } else if (cmd == 2 && polls.in_flight() && connected) {
         qDebug() << "record count request waits for the poll in flight";
         polls.drop_held();

@@ -418,6 +418,29 @@ private slots:
         QCOMPARE(none.count(), 0);
     }
 
+    // A poll asked for while the records come is not sent: its two-byte
+    // answer could not be told from them, and they would be lost.
+    void poll_during_an_upload_waits()
+    {
+        Rig rig;
+        KQ291_HID_INTERDACE &link = rig.link;
+        QSignalSpy index(&link, &KQ291_HID_INTERDACE::get_save_data_index);
+        QSignalSpy records(&link, &KQ291_HID_INTERDACE::get_save_data);
+        QSignalSpy none(&link, &KQ291_HID_INTERDACE::not_get_any_data);
+        link.HID_interface_cmd(2);
+        QVERIFY(index.wait(10000));
+        hidsim::delay_answers(PATH, 300);
+        link.HID_interface_cmd(5, 23, 25);
+        link.HID_interface_cmd(1);
+        QVERIFY(records.wait(10000));
+        QCOMPARE(records.at(0).at(0).value<RecordMap>().size(), 60 + 60 + 20);
+        QCOMPARE(none.count(), 0);
+        int polls = 0;
+        for (const auto &w : hidsim::writes(PATH))
+            polls += w.size() > 1 && w[1] == 0xB3;
+        QCOMPARE(polls, 0);
+    }
+
     void upload_without_answer_data()
     {
         QTest::addColumn<bool>("silent");
