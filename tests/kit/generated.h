@@ -1,0 +1,78 @@
+#ifndef TESTKIT_GENERATED_H
+#define TESTKIT_GENERATED_H
+
+// What every generated test shares: which seeds run, how a failing case is
+// cut down to its shortest failing list of steps, and the command that
+// replays it.
+//
+//   SENSAVO_SEED=S    only seed S
+//   SENSAVO_SEEDS=N   the generator's fixed seeds, then seeds 1 to N
+//   (neither)         the fixed seeds alone
+//
+// The fixed seeds hold every seed that ever failed.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace testkit {
+
+inline QList<quint32> seeds(const QList<quint32> &fixed)
+{
+    const QByteArray one = qgetenv("SENSAVO_SEED");
+    if (!one.isEmpty())
+        return {one.toUInt()};
+    QList<quint32> out = fixed;
+    const int more = qEnvironmentVariableIntValue("SENSAVO_SEEDS");
+    for (int s = 1; s <= more; ++s)
+        if (!out.contains(quint32(s)))
+            out << quint32(s);
+    return out;
+}
+
+// The command that runs one seed of one test function again.
+inline QString replay_command(const QString &function, quint32 seed)
+{
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return QStringLiteral("SENSAVO_SEED=%1 QT_QPA_PLATFORM=offscreen build/tests/%2 %3")
+        .arg(seed)
+        .arg(exe, function);
+}
+
+// Cuts a failing list of steps down to a shortest one that still fails:
+// whole chunks first, then single steps (ddmin). `fails` runs the steps from
+// a fresh start and says whether the fault is still there. `budget` bounds
+// the runs, so a slow case still ends.
+template<class Step>
+QVector<Step> shrink(QVector<Step> steps, const std::function<bool(const QVector<Step> &)> &fails, int budget = 200)
+{
+    int chunks = 2;
+    while (steps.size() >= 2 && budget > 0) {
+        const int size = (steps.size() + chunks - 1) / chunks;
+        bool cut = false;
+        for (int start = 0; start < steps.size() && budget > 0; start += size) {
+            QVector<Step> rest = steps.mid(0, start) + steps.mid(start + size);
+            --budget;
+            if (!rest.isEmpty() && fails(rest)) {
+                steps = rest;
+                chunks = qMax(chunks - 1, 2);
+                cut = true;
+                break;
+            }
+        }
+        if (!cut) {
+            if (size == 1)
+                break;
+            chunks = qMin(chunks * 2, int(steps.size()));
+        }
+    }
+    return steps;
+}
+
+}   // namespace testkit
+
+#endif
