@@ -37,8 +37,11 @@ void set_server(const QUrl &base)
 
 QList<QSslCertificate> trusted_authorities()
 {
+    // Parsing the system's list costs a fifth of a second of processor
+    // time: once per process is enough.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
     QMutexLocker lock(&g_mutex);
-    return QSslConfiguration::systemCaCertificates() + g_extra_authorities;
+    return system + g_extra_authorities;
 }
 
 void set_extra_authorities(const QList<QSslCertificate> &authorities)
