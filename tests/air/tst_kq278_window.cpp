@@ -1,6 +1,6 @@
 #include "sound_rig.h"
 #include "window_kit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ278_interface/kq278_words.h"
@@ -98,10 +98,8 @@ QJsonObject xlsx_details(const QString &path)
 class tst_kq278_window : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase() { answer_match::set_time_scale(0.1); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void window_as_it_opens()
     {
         Window win;
@@ -260,7 +258,7 @@ private slots:
             QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
             QVERIFY(win.read_out());
         } else {
-            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 10000));
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }));
             QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("3.250m/s"));
         }
         QCOMPARE(win.rt_table()->rowCount(), rows);
@@ -325,8 +323,8 @@ private slots:
         win.poll();
         win.poll();
         win.upload();
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2; }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
         win.get<QPushButton>("Pause_Button")->click();   // the "set" group again
         win.poll();
         QCOMPARE(win.speed_gauge()->value_text(), QString("3.25"));
@@ -361,8 +359,7 @@ private slots:
                                  thousandths[1], 215, quint16((t + 30) & 0xFFFF), quint16((t + 30) >> 16)};
         }, 1);
         win.upload();
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2 && !rig::waiting_box_visible(); },
-                                    8000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2 && !rig::waiting_box_visible(); }));
         const auto hundredths = [](int th) {
             const int units = (th + 5) / 10;
             return QString("%1.%2m/s").arg(units / 100).arg(units % 100, 2, 10, QChar('0'));
@@ -379,8 +376,8 @@ private slots:
         win.radio("radioButton_3");   // stored records stay in m/s
         hidsim::clear_writes(PATH);
         win.upload();
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
         QCOMPARE(rig::written(PATH, 5), QStringList{"aa 55 02 03 04"});
         QTableWidget *t = win.read_table();
         QCOMPARE(rig::text_at(t, 0, 0), local(1600000000));
@@ -406,8 +403,7 @@ private slots:
         // A second upload plots its records from 1 again.
         win.get<QPushButton>("upload_Button")->setChecked(false);
         win.upload();
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6 && !rig::waiting_box_visible(); },
-                                    8000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6 && !rig::waiting_box_visible(); }));
         QCOMPARE(keys(win.read_graph()), (QVector<double>{1, 2, 3, 4, 5, 6}));
         QVERIFY(boxes.texts().isEmpty());
     }
@@ -421,8 +417,8 @@ private slots:
             return w;
         }, 1);
         win.upload();
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 1; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 1; }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QCOMPARE(rig::text_at(win.read_table(), 0, 1), QString("1.500m/s"));
@@ -509,23 +505,6 @@ private slots:
         QCOMPARE(rig::cell(sheet, 5, 3), QString("NULL"));
     }
 
-    void stored_workbook_is_the_table_as_text()
-    {
-        rig::Boxes boxes;
-        Window win(example_words, stored_words, 1);
-        win.upload();
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2 && !rig::waiting_box_visible(); },
-                                    8000));
-        const QString path = win.dir.file("stored.xlsx");
-        rig::SaveNames names(path);
-        win.w->SAVE_table_Slot();
-        const QJsonObject sheet = rig::read_xlsx(path);
-        rig::compare_sheet(sheet, win.read_table(), "WVT-8 datasheet");
-        QCOMPARE(rig::cell(sheet, 2, 1), QString("num"));
-        QCOMPARE(rig::cell(sheet, 3, 2), QString("1.500m/s"));
-        QVERIFY(sheet["fills"].toObject().isEmpty());
-    }
-
     void printed_tables_show_value_and_unit()
     {
         rig::Boxes boxes;
@@ -544,8 +523,7 @@ private slots:
         QVERIFY(window_kit::pdf_word_on_red(win.dir.file("rt.pdf"), "3.250m/s"));
 
         win.upload();
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2 && !rig::waiting_box_visible(); },
-                                    8000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2 && !rig::waiting_box_visible(); }));
         printer.setOutputFileName(win.dir.file("stored.pdf"));
         win.w->KQ278_preview_table(&printer);
         text = rig::pdf_text(win.dir.file("stored.pdf"));

@@ -1,13 +1,14 @@
 // What the frame does the same in every model window, a row per model:
-// polling, an upload nobody answers, clearing, the clock, the picture and
-// the language notice.
+// polling, an upload nobody answers, clearing, the clock, the workbook and
+// the picture of either page, and the language notice.
 #include "sound_rig.h"
 #include "window_kit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
 #include "KQ257_interface/kq257_interface.h"
+#include "KQ263_interface/kq263_interface.h"
 #include "KQ278_interface/kq278_interface.h"
 #include "KQ285_interface/kq285_interface.h"
 #include "KQ291_interface/kq291_interface.h"
@@ -34,11 +35,12 @@ const quint32 T0 = 0x5F5E5000;   // 2020-09-13 16:59:44 UTC
 using hidsim::Words;
 
 // The instruments' words as each model sends them.
-Words kq186_reading(float pa, quint32 time = T0)
+Words kq186_reading(float pa, quint32 time = T0, int unit = 0)
 {
     quint32 bits;
     std::memcpy(&bits, &pa, sizeof bits);
-    return {quint16(time & 0xFFFF), quint16(time >> 16), quint16(bits & 0xFFFF), quint16(bits >> 16), 0};
+    return {quint16(time & 0xFFFF), quint16(time >> 16), quint16(bits & 0xFFFF), quint16(bits >> 16),
+            quint16(qint16(unit))};
 }
 Words kq186_stored(int frame)   // 1234.5 Pa and 101325 Pa, ten seconds apart
 {
@@ -64,6 +66,11 @@ Words kq174_stored(int)   // modes 0, 2 and 4, the last one -1.0
     for (const Words &more : {record(1600000010u, 500, 2), record(1600000020u, 0xFFFFFFF6u, 4)})
         w.insert(w.end(), more.begin(), more.end());
     return w;
+}
+
+Words kq263_reading(qint32 raw)   // hundredths of a lux
+{
+    return {quint16(quint32(raw) & 0xFFFF), quint16(quint32(raw) >> 16), 0x1234};
 }
 
 Words kq285_stored(int frame)   // levels 65.5 and 70.0+frame/10 dB, A and Z weighting
@@ -105,6 +112,7 @@ const Model MODELS[] = {
      kq174_stored, 5},
     {"KQ186", make<KQ186_INTERFACE>, [](int) { return kq186_reading(1234.5f); }, kq186_stored, 4},
     {"KQ257", make<KQ257_INTERFACE>, nullptr, nullptr, 4},
+    {"KQ263", make<KQ263_INTERFACE>, [](int) { return kq263_reading(12345); }, nullptr, 0},
     {"KQ278", make<KQ278_INTERFACE>, [](int) { return Words{0x5000, 0x5F5E, 325, 2150}; }, kq278_stored, 4},
     {"KQ285", make<KQ285_INTERFACE>, [](int) { return Words{0x5000, 0x5F5E, 4950, 1, 2512}; }, kq285_stored, 4},
     {"KQ291", make<KQ291_INTERFACE>, nullptr, nullptr, 0},
@@ -164,19 +172,19 @@ struct Window
     {
         const int rows = rt_table()->rowCount();
         QMetaObject::invokeMethod(w, "get_rt_data_cmd_slot");
-        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }));
     }
 };
 
 }
 
+Q_DECLARE_METATYPE(QVector<hidsim::Words>)
+
 class tst_window_frame : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase() { answer_match::set_time_scale(0.1); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     // Start polls once a second with the real-time command; Pause stops.
     // A window whose readings come in modes opens the mode choice at the
     // first start and keeps it open after a pause.
@@ -206,10 +214,10 @@ private slots:
         win.frame()->poll_timer()->setInterval(100);   // the polls that follow, sooner
         for (const QString &r : mode_radios)
             QVERIFY2(win.get<QRadioButton>(qPrintable(r))->isEnabled(), qPrintable(r));
-        QVERIFY(testkit::wait_until([&] { return hidsim::writes(win.path).size() >= 2; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return hidsim::writes(win.path).size() >= 2; }));
         for (const QString &cmd : rig::written(win.path, 5))
             QCOMPARE(cmd, QString("aa 55 01 03 03"));
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }));
         win.get<QPushButton>("Pause_Button")->click();
         QVERIFY(!win.frame()->poll_timer()->isActive());
         QVERIFY(!win.get<QPushButton>("start_button")->isChecked());
@@ -257,11 +265,11 @@ private slots:
         if (auto *kq291 = dynamic_cast<hidsim::Kq291Instrument *>(win.inst.get()))
             kq291->set_count_silent(true);
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
         QCOMPARE(win.read_table()->rowCount(), 0);
         // Once the upload slot has finished.
-        QVERIFY(testkit::wait_until([&] { return win.get<QGroupBox>("groupBox")->isEnabled() != set_locked; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.get<QGroupBox>("groupBox")->isEnabled() != set_locked; }));
     }
 
     // Clearing empties the real-time table and graph, and the instrument's
@@ -339,6 +347,115 @@ private slots:
                  QByteArray("aa 55 03 0a 09 07 14 02 05 03 24 5e"));
     }
 
+    // The workbook of either page is its table as shown: the window's title,
+    // the table's heading, every row and cell as text, the alarm readings'
+    // cells red (stored records are never red); and the name offered.
+    void workbook_export_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QVector<Words>>("readings");   // real-time answers in turn; none: an upload
+        QTest::addColumn<int>("frames");                // stored frames for an upload
+        QTest::addColumn<int>("rows");                  // the table's rows then
+        QTest::addColumn<QVector<double>>("limits");    // upper and lower; none: no limits
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QStringList>("cells");         // "row,column=text" of the sheet, from 1
+        QTest::addColumn<QStringList>("red");
+        const QString rt = "save_RT_table.xlsx", stored = "save_upload_table.xlsx";
+        // 70000 is beyond 65535 but under the mode's limit: exported plain.
+        QTest::newRow("KQ174 real-time, a reading beyond 65535")
+            << "KQ174"
+            << QVector<Words>{kq174_reading(T0, 14802, 4), kq174_reading(T0 + 1, 700000, 4),
+                              kq174_reading(T0 + 2, 14802, 4)}
+            << 0 << 3 << QVector<double>{} << "KQ174 datasheet" << rt
+            << QStringList{"2,1=Date", "4,2=70000.0", "5,3=Photo RPM"} << QStringList{};
+        QTest::newRow("KQ174 stored") << "KQ174" << QVector<Words>{} << 1 << 3 << QVector<double>{}
+                                      << "KQ174 datasheet" << stored << QStringList{"2,1=num", "5,2=-1.0"}
+                                      << QStringList{};
+        // In the unit the instrument switched to last, as every row is
+        // shown: 9000 Pa is 20.8854 oz/in^2, cut.
+        QTest::newRow("KQ186 real-time")
+            << "KQ186"
+            << QVector<Words>{kq186_reading(1234.5f, T0), kq186_reading(9000.0f, T0 + 1),
+                              kq186_reading(1234.5f, T0 + 2, 6)}
+            << 0 << 3 << QVector<double>{5000, 0} << "KQ186 datasheet" << rt
+            << QStringList{"2,2=Pressure", "4,2=20.88", "4,3=oz/in^2", "5,3=oz/in^2"} << QStringList{"B4"};
+        QTest::newRow("KQ186 stored") << "KQ186" << QVector<Words>{} << 2 << 4 << QVector<double>{5, 0}
+                                      << "KQ186 datasheet" << stored << QStringList{"6,2=101.32"} << QStringList{};
+        QTest::newRow("KQ263 real-time")
+            << "KQ263" << QVector<Words>{kq263_reading(12345), kq263_reading(100000), kq263_reading(50)} << 0 << 3
+            << QVector<double>{500, 1} << "KQ263 datasheet" << rt
+            << QStringList{"2,1=Date", "2,2=light value", "2,3=unit", "3,2=123.45", "4,2=1000.00"}
+            << QStringList{"B4", "B5"};
+        QTest::newRow("KQ278 stored") << "KQ278" << QVector<Words>{} << 1 << 2 << QVector<double>{}
+                                      << "WVT-8 datasheet" << stored << QStringList{"2,1=num", "3,2=1.500m/s"}
+                                      << QStringList{};
+        QTest::newRow("KQ285 real-time")
+            << "KQ285"
+            << QVector<Words>{{0, 0x5F5E, 4950, 1, 0}, {1, 0x5F5E, 9000, 1, 0}, {2, 0x5F5E, 4950, 1, 0}} << 0 << 3
+            << QVector<double>{80, 10} << "KQ285 datasheet" << rt << QStringList{} << QStringList{"B4"};
+    }
+    void workbook_export()
+    {
+        QFETCH(QString, model);
+        QFETCH(QVector<Words>, readings);
+        QFETCH(int, frames);
+        QFETCH(int, rows);
+        QFETCH(QVector<double>, limits);
+        QFETCH(QString, title);
+        QFETCH(QString, offered);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, red);
+        rig::Boxes boxes;
+        const bool stored = readings.isEmpty();
+        Window win(::model(model),
+                   stored ? Realtime() : Realtime([readings](int n) { return readings.at(qMin(n, readings.size() - 1)); }),
+                   nullptr, frames);
+        if (!limits.isEmpty())
+            QVERIFY(QMetaObject::invokeMethod(win.w, "set_limit_slot", Q_ARG(float, float(limits[0])),
+                                              Q_ARG(float, float(limits[1]))));
+        QTableWidget *table = stored ? win.read_table() : win.rt_table();
+        if (stored) {
+            QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+            QVERIFY(testkit::wait_until([&] { return table->rowCount() == rows && !rig::waiting_box_visible(); }));
+        } else {
+            for (int i = 0; i < rows; ++i)
+                win.poll();
+        }
+        QCOMPARE(table->rowCount(), rows);
+        window_kit::SaveNames names;
+        names.answer = win.dir.file("book");
+        QMetaObject::invokeMethod(win.w, "SAVE_table_Slot");
+        QCOMPARE(names.proposed, QStringList{offered});
+        const QJsonObject sheet = window_kit::openpyxl_dump(win.dir.file("book.xlsx"));   // the suffix is added
+        const QJsonObject all = sheet["cells"].toObject();
+        const auto at = [&](int r, int c) {
+            return all[QString(QChar('A' + c - 1)) + QString::number(r)].toObject();
+        };
+        QCOMPARE(at(1, 1)["value"].toString(), title);
+        for (int c = 0; c < table->columnCount(); ++c)
+            QCOMPARE(at(2, c + 1)["value"].toString(), table->horizontalHeaderItem(c)->text());
+        QCOMPARE(sheet["rows"].toInt(), rows + 2);
+        QStringList filled;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QJsonObject cell = at(r + 3, c + 1);
+                const QString where = QString(QChar('A' + c)) + QString::number(r + 3);
+                QCOMPARE(cell["value"].toString(), table->item(r, c)->text());
+                QVERIFY2(cell["type"].toString() == "s", qPrintable(where + " is not text"));
+                if (!cell["rgb"].toString().isEmpty()) {
+                    QCOMPARE(cell["rgb"].toString(), QString("FFFF0000"));
+                    filled << where;
+                }
+            }
+        QCOMPARE(filled, red);
+        for (const QString &c : cells) {
+            const QStringList rc = c.section('=', 0, 0).split(',');
+            QCOMPARE(at(rc[0].toInt(), rc[1].toInt())["value"].toVariant().toString(), c.section('=', 1));
+        }
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+
     // Pictures: the real-time page is the whole plot area, the stored page
     // the stored graph at five times its size, its records drawn in it; a
     // name without suffix gets ".bmp".
@@ -363,8 +480,7 @@ private slots:
         QCOMPARE(rt.size(), win.get<QWidget>("plotwidget")->size());
         QCOMPARE(boxes.count(), 0);
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() > 0 && !rig::waiting_box_visible(); },
-                                    10000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() > 0 && !rig::waiting_box_visible(); }));
         const int upload_boxes = boxes.count();   // its waiting box
         names.answer = win.dir.file("up.bmp");
         QMetaObject::invokeMethod(win.w, "SAVE_BMP_Slot");
@@ -418,7 +534,7 @@ private slots:
         if (!radio.isEmpty())
             QCOMPARE(win.get<QRadioButton>(qPrintable(radio))->text(), chinese);
         QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }));
         QCOMPARE(boxes.texts(), QStringList{title + "|Need to restart the software after changing the language!"});
         QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("Start"));
         QCOMPARE(win.get<QPushButton>("upload_Button")->text(), upload[1]);

@@ -6,7 +6,7 @@
 
 #include "sound_rig.h"
 #include "window_kit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "KQ186_interface/kq186_interface.h"
@@ -291,7 +291,7 @@ struct Open
     {
         const int rows = table()->rowCount();
         QMetaObject::invokeMethod(w.get(), "get_rt_data_cmd_slot");
-        const bool ok = testkit::wait_until([&] { return table()->rowCount() == rows + 1; }, 4000);
+        const bool ok = testkit::wait_until([&] { return table()->rowCount() == rows + 1; });
         ++state->n;
         return ok;
     }
@@ -301,7 +301,7 @@ struct Open
         get<QRadioButton>(m.radios[control])->click();
         if (!m.instrument_follows)
             return true;
-        if (!testkit::wait_until([&] { return inst->received(4).size() == sent + 1; }, 3000))
+        if (!testkit::wait_until([&] { return inst->received(4).size() == sent + 1; }))
             return false;
         state->mode = control;   // the instrument switches
         return true;
@@ -313,6 +313,7 @@ struct Open
 class tst_unit_controls : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1, "UTC"};
 
     // What the window must show, worked out from what was sent.
     void check(Open &win, const QVector<Sent> &sent, int shown, const Sent &dial_reading, const QString &when)
@@ -403,15 +404,6 @@ class tst_unit_controls : public QObject
     }
 
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase()
-    {
-        answer_match::set_time_scale(0.1);
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
-
     void every_control_data()
     {
         QTest::addColumn<QString>("model");
@@ -577,7 +569,7 @@ private slots:
             window->show();
             auto *table = window->findChild<QTableWidget *>("RT_table_data");
             QMetaObject::invokeMethod(window.get(), "get_rt_data_cmd_slot");
-            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 4000));
+            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }));
         }
         auto *dial = window->findChild<GaugeSpeed *>(gauge);
         QCOMPARE(dial->value_text(), text);

@@ -3,7 +3,7 @@
 // readings beyond 65535 and the time axis of the first seconds.
 
 #include "sound_rig.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "window_kit.h"
 #include "KQ174_interface/kq174_interface.h"
@@ -192,8 +192,8 @@ struct Open
     bool upload(int rows)
     {
         QMetaObject::invokeMethod(get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        return testkit::wait_until([&] { return read_table()->rowCount() == rows; }, 8000)
-               && testkit::wait_until([] { return !rig::waiting_box_visible(); }, 3000);
+        return testkit::wait_until([&] { return read_table()->rowCount() == rows; })
+               && testkit::wait_until([] { return !rig::waiting_box_visible(); });
     }
     // A radio button clicked; an upload it starts (the KQ186 reloads its
     // records in the new unit) is waited for.
@@ -204,8 +204,8 @@ struct Open
         auto *upload_button = get<QPushButton>("upload_Button");   // the KQ263 has none
         if (!upload_button || !upload_button->isChecked())
             return true;
-        return testkit::wait_until([&] { return read_table()->rowCount() == stored_rows; }, 8000)
-               && testkit::wait_until([] { return !rig::waiting_box_visible(); }, 3000);
+        return testkit::wait_until([&] { return read_table()->rowCount() == stored_rows; })
+               && testkit::wait_until([] { return !rig::waiting_box_visible(); });
     }
 };
 
@@ -296,16 +296,8 @@ QStringList tick_labels(QCustomPlot *plot)
 class tst_window_graphs : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1, "UTC"};
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase()
-    {
-        answer_match::set_time_scale(0.1);
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
-
     // After readings (and an upload), a unit switch and the switch back:
     // every point stays inside its graph both times, and the way back
     // shows what was shown before.
@@ -443,8 +435,8 @@ private slots:
             list->setCurrentItem(found.first());
             auto *ok = dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok);
             QMetaObject::invokeMethod(ok, "click", Qt::QueuedConnection);
-            QVERIFY(testkit::wait_until([&] { return kq291->read_table()->rowCount() == n; }, 8000));
-            QVERIFY(testkit::wait_until([] { return !rig::waiting_box_visible(); }, 3000));
+            QVERIFY(testkit::wait_until([&] { return kq291->read_table()->rowCount() == n; }));
+            QVERIFY(testkit::wait_until([] { return !rig::waiting_box_visible(); }));
             plot = kq291->get<QCustomPlot>("read_plot");
             table = kq291->read_table();
         } else if (model.startsWith("KQ240")) {
@@ -467,7 +459,7 @@ private slots:
             testkit::BoxWatcher watcher;
             window_kit::upload(kq240.get(), watcher);
             table = kq240->findChild<QTableWidget *>("read_table_data");
-            QVERIFY(testkit::wait_until([&] { return table->rowCount() == n; }, 8000));
+            QVERIFY(testkit::wait_until([&] { return table->rowCount() == n; }));
             plot = kq240->findChild<QCustomPlot *>("read_plot");
         } else {
             // Records a minute apart, and one of time 0 (the oldest by its

@@ -1,4 +1,5 @@
 #include "usb_help/hid_interdace.h"
+#include "test_clock.h"
 #include "general_instrument.h"
 #include "hidsim.h"
 #include "testkit.h"
@@ -87,16 +88,10 @@ struct Connected
 class tst_hid_interdace : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{SCALE};
 private slots:
-    void initTestCase() { answer_match::set_time_scale(SCALE); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
-    void cleanup()
-    {
-        const auto misuse = hidsim::misuse();
-        hidsim::reset();
-        QCOMPARE(QString::fromStdString(misuse.empty() ? std::string() : misuse.front()), QString());
-    }
+    void cleanup() { QCOMPARE(testkit::take_misuse(), QString()); }
 
     void command_bytes_data()
     {
@@ -244,7 +239,7 @@ private slots:
         link.start();
         link.hid_connect(QString::fromStdString(PATH));
         link.HID_interface_cmd(2);
-        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }));
         QTest::qWait(beyond_silence());   // nothing further follows
         if (frames == 0) {
             QCOMPARE(none.count(), 1);
@@ -276,7 +271,7 @@ private slots:
         QVERIFY(testkit::read_out(PATH));
         link.HID_interface_cmd(1);
         hidsim::push_report(PATH, hidsim::answer_frame(2, {0x3001, 0x3101}));
-        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }));
         QCOMPARE(none.count(), 0);
         QCOMPARE(words_of(saved, 0), (QVector<quint16>{0x3000, 0x3100, 0x3001, 0x3101}));
     }
@@ -308,7 +303,7 @@ private slots:
             QVERIFY(testkit::read_out(PATH));
             QCOMPARE(saved.count() + none.count(), 0);   // still collecting
         }
-        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }));
         QCOMPARE(none.count(), 0);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(words_of(saved, 0), expected);
@@ -339,7 +334,7 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return hidsim::read_count(PATH) > reads; }));
         held.reset();
         hidsim::push_report(PATH, hidsim::answer_frame(2, {0x0A0B}));
-        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return saved.count() + none.count() > 0; }));
         QCOMPARE(none.count(), 0);
         QCOMPARE(words_of(saved, 0), QVector<quint16>{0x0A0B});
     }
@@ -426,7 +421,7 @@ private slots:
         QTest::qWait(1000);
         QVERIFY2(hidsim::read_count(PATH) - before < 50, "reader thread spins on a failing device");
         hidsim::set_read_fails(PATH, false);
-        QVERIFY(testkit::wait_until([&] { return states(st).last() == 0; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return states(st).last() == 0; }));
         link.HID_interface_cmd(1);
         QVERIFY(testkit::wait_until([&] { return rt.count() == 1; }));
     }
@@ -452,7 +447,7 @@ private slots:
         QVERIFY(rh > 30 && rh < 60);
 
         link.HID_interface_cmd(2);
-        QVERIFY(testkit::wait_until([&] { return saved.count() == 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return saved.count() == 1; }));
         const QVector<quint16> records = words_of(saved, 0);
         QCOMPARE(records.size() % 4, 0);
         QVERIFY(records.size() >= 8);

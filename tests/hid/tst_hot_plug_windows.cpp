@@ -11,7 +11,7 @@
 #include "frame/model_frame.h"
 #include "hidsim.h"
 #include "testkit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -59,10 +59,8 @@ QString link_text(QMainWindow *w)
 class tst_hot_plug_windows : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase() { answer_match::set_time_scale(0.1); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup() { hidsim::reset(); }
 
@@ -86,9 +84,9 @@ private slots:
         // A few hot-plug passes are plenty.
         for (int cycle = 0; cycle < 3; ++cycle) {
             hidsim::unplug(spec.path);
-            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "not connected"; }, 10000));
+            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "not connected"; }));
             hidsim::replug(spec.path);
-            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 10000));
+            QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }));
         }
         w.reset();
         QCOMPARE(hidsim::open_handles(spec.path), 0);
@@ -114,13 +112,13 @@ private slots:
         QCOMPARE(link_text(w.get()), QString("not connected"));
         QCOMPARE(hidsim::open_handles(spec.path), 0);
         hidsim::set_open_fails(spec.path, false);
-        QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return link_text(w.get()) == "connected"; }));
         auto *rt = w->findChild<QTableWidget *>("RT_table_data");
         auto *frame = w->findChild<frame::ModelFrame *>();
         QVERIFY(frame);
         w->findChild<QPushButton *>("start_button")->click();
         frame->poll_timer()->setInterval(100);   // sooner than the window's second
-        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }));
         w.reset();
         QCOMPARE(hidsim::open_handles(spec.path), 0);
     }

@@ -101,13 +101,13 @@ void dead_handle_is_reopened(Fault fault)
             // Reopened twice, and reads fail on each new handle too: no
             // state claims otherwise.
             const int opens = hidsim::open_count(path);
-            QVERIFY(testkit::wait_until([&] { return hidsim::open_count(path) >= opens + 2; }, 10000));
+            QVERIFY(testkit::wait_until([&] { return hidsim::open_count(path) >= opens + 2; }));
             QCoreApplication::processEvents();
             QCOMPARE(rig.states(mark).last(), 1);
             QVERIFY(!rig.states(mark).contains(0));
             hidsim::set_read_fails(path, false);
         }
-        QVERIFY(testkit::wait_until([&] { return rig.states(mark).endsWith(0); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return rig.states(mark).endsWith(0); }));
         QVERIFY(hidsim::open_count(path) >= 2);
     }
     rig.link.HID_interface_cmd(1);
@@ -275,12 +275,7 @@ class tst_link_robustness : public QObject
 private slots:
     void initTestCase() { qRegisterMetaType<QQueue<quint16>>("QQueue<quint16>"); }
     void init() { hidsim::reset(); }
-    void cleanup()
-    {
-        const auto misuse = hidsim::misuse();
-        hidsim::reset();
-        QCOMPARE(QString::fromStdString(misuse.empty() ? std::string() : misuse.front()), QString());
-    }
+    void cleanup() { QCOMPARE(testkit::take_misuse(), QString()); }
 
     // A handle that only fails while its path stays listed: replugged faster
     // than a hot-plug pass, or a device gone wrong. The link shows it

@@ -34,7 +34,7 @@ private slots:
         {
             MainWindow w;
             w.show();
-            QVERIFY(testkit::wait_until([] { return shown_kq257() != nullptr; }, 10000));
+            QVERIFY(testkit::wait_until([] { return shown_kq257() != nullptr; }));
             QVERIFY(!w.isVisible());
             // The recognition's test open is closed again; the window's link
             // holds the one handle left.
@@ -50,7 +50,7 @@ private slots:
         testkit::ProgramDir dir;
         MainWindow w;
         w.show();
-        QVERIFY(testkit::wait_until([] { return hidsim::init_count() >= 2; }, 10000));
+        QVERIFY(testkit::wait_until([] { return hidsim::init_count() >= 2; }));
         QCoreApplication::processEvents();
         QVERIFY(w.isVisible());
         QVERIFY(!shown_kq257());

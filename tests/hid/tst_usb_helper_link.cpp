@@ -1,4 +1,5 @@
 #include "usb_help/answer_match.h"
+#include "test_clock.h"
 #include "usb_help/usb_helper_link.h"
 #include "general_instrument.h"
 #include "hidsim.h"
@@ -120,16 +121,10 @@ Q_DECLARE_METATYPE(Reports)
 class tst_usb_helper_link : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{SCALE};
 private slots:
-    void initTestCase() { answer_match::set_time_scale(SCALE); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
-    void cleanup()
-    {
-        const auto misuse = hidsim::misuse();
-        hidsim::reset();
-        QCOMPARE(QString::fromStdString(misuse.empty() ? std::string() : misuse.front()), QString());
-    }
+    void cleanup() { QCOMPARE(testkit::take_misuse(), QString()); }
 
     // The product table decides what is opened; the id pair decides what a
     // poll looks like on the wire.
@@ -442,7 +437,7 @@ private slots:
         QCOMPARE(hidsim::open_handles(KQ285_A.path), 1);
         const int mark = rig.status.count();
         hidsim::unplug(KQ285_A.path);
-        QVERIFY(testkit::wait_until([&] { return states(rig.status, mark).contains(0); }, 5000));
+        QVERIFY(testkit::wait_until([&] { return states(rig.status, mark).contains(0); }));
         QCOMPARE(states(rig.status, mark).mid(0, 2), (QList<int>{1, 0}));
         QCOMPARE(hidsim::close_count(KQ285_A.path), 1);
         QCOMPARE(hidsim::open_handles(second.path), 1);

@@ -1,4 +1,5 @@
 #include "usb_help/answer_match.h"
+#include "test_clock.h"
 #include "usb_help/usb_helper.h"
 #include "usb_help/usb_operate.h"
 #include "hidsim.h"
@@ -21,7 +22,7 @@ void plug_all(const QVector<Dev> &devs)
 // have ended.
 bool wait_passes(int n)
 {
-    return testkit::wait_until([&] { return hidsim::init_count() >= n; }, 10000);
+    return testkit::wait_until([&] { return hidsim::init_count() >= n; });
 }
 
 // Long enough for several passes, had the search gone on.
@@ -45,17 +46,10 @@ Q_DECLARE_METATYPE(Devs)
 class tst_usb_recognition : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
 private slots:
-    // A pass every 100 ms instead of every second.
-    void initTestCase() { answer_match::set_time_scale(0.1); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
-    void cleanup()
-    {
-        const auto misuse = hidsim::misuse();
-        hidsim::reset();
-        QCOMPARE(QString::fromStdString(misuse.empty() ? std::string() : misuse.front()), QString());
-    }
+    void cleanup() { QCOMPARE(testkit::take_misuse(), QString()); }
 
     void recognition_data()
     {
@@ -153,7 +147,7 @@ private slots:
             QVERIFY(testkit::wait_until([] { return hidsim::enumerate_count() >= 1; }));
         }
         QCOMPARE(hidsim::exit_count(), 1);
-        QVERIFY(hidsim::misuse().empty());
+        QCOMPARE(testkit::first_misuse(), QString());
     }
 
     void write_pads_to_the_report()

@@ -5,12 +5,14 @@
 // instrument that answers it.
 #include "hidsim.h"
 #include "testkit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -41,18 +43,23 @@ inline void plug(const Dev &d, std::shared_ptr<hidsim::Instrument> instrument = 
     hidsim::set_open_fails(d.path, d.open_fails);
 }
 
-// The HID links run their waits and periods at `scale` of the program's
-// while it lives, and at `after` from then on.
-struct LinkTimeScale
+// The first use of the simulated hidapi that a real program must not make
+// (see hidsim::misuse) since the last reset; empty: none.
+inline QString first_misuse()
 {
-    LinkTimeScale(double scale, double after) : m_after(after) { answer_match::set_time_scale(scale); }
-    ~LinkTimeScale() { answer_match::set_time_scale(m_after); }
-    LinkTimeScale(const LinkTimeScale &) = delete;
-    LinkTimeScale &operator=(const LinkTimeScale &) = delete;
+    const std::vector<std::string> misuse = hidsim::misuse();
+    return misuse.empty() ? QString() : QString::fromStdString(misuse.front());
+}
 
-private:
-    double m_after;
-};
+// For a suite's cleanup(): the case's first misuse, with the simulator
+// reset for the next case, so that a failing case leaves nothing behind.
+//   void cleanup() { QCOMPARE(testkit::take_misuse(), QString()); }
+inline QString take_misuse()
+{
+    const QString misuse = first_misuse();
+    hidsim::reset();
+    return misuse;
+}
 
 // Reads on the path wait on the test's clock while this lives; made after
 // the link, so that the link can still end when a test fails.
@@ -66,7 +73,7 @@ struct ReadClockHeld
 // Every report sent on path so far has been read, the reader has come
 // back for more twice since (so it is done with them), and what the link
 // reported on the way has reached this thread. False after timeout_ms.
-inline bool read_out(const std::string &path, int timeout_ms = 10000)
+inline bool read_out(const std::string &path, int timeout_ms = k_hang_ms)
 {
     int since = -1;
     const bool done = wait_until(

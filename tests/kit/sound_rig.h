@@ -83,7 +83,7 @@ inline bool is_waiting_box(QMessageBox *box)
 class Boxes : public testkit::BoxWatcher
 {
 public:
-    explicit Boxes(int timeout_ms = 15000)
+    explicit Boxes(int timeout_ms = testkit::k_hang_ms)
     {
         set_handler([](QMessageBox *box) { return is_waiting_box(box); });
         m_guard.setSingleShot(true);
@@ -159,7 +159,7 @@ struct WindowOn
     {
         const int rows = rt_table()->rowCount();
         w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return rt_table()->rowCount() == rows + 1; }));
     }
 };
 
@@ -175,7 +175,7 @@ inline bool waiting_box_visible()
 // Waits for a visible top-level dialog of type D once no waiting box is
 // shown (a dialog the upload opens after the instrument answered).
 template <class D>
-D *wait_for_dialog(int timeout_ms = 8000)
+D *wait_for_dialog(int timeout_ms = testkit::k_hang_ms)
 {
     D *dialog = nullptr;
     testkit::wait_until([&] {
@@ -222,7 +222,7 @@ inline QJsonObject read_xlsx(const QString &path)
         "print(json.dumps({'cells': cells, 'fills': fills}, default=str))\n";
     QProcess p;
     p.start("/usr/bin/python3", {"-c", script, path});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(testkit::k_hang_ms) || p.exitCode() != 0) {
         qWarning() << "openpyxl failed:" << p.readAllStandardError();
         return {};
     }
@@ -239,7 +239,7 @@ inline QString pdf_text(const QString &pdf)
 {
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
+    p.waitForFinished(testkit::k_hang_ms);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

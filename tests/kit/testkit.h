@@ -19,6 +19,11 @@ class QWidget;
 
 namespace testkit {
 
+// How long a wait for something the program will do may last: far past
+// what any step takes on a loaded machine, so a wait runs out only when
+// the program hangs or never does it, and still well inside ctest's limit.
+constexpr int k_hang_ms = 60000;
+
 // Runs a test in a fresh program directory: config.ini and log/ land there,
 // and the working directory (rt_temp.bmp, help directories) is the same one.
 // The update check is pointed at a local port that never answers.
@@ -76,7 +81,7 @@ class BoxWatcher : public QObject
 public:
     explicit BoxWatcher(bool auto_close = true, QObject *parent = nullptr);
     // Waits until at least n boxes were seen in all; false on time-out.
-    bool wait_for(int n = 1, int timeout_ms = 5000);
+    bool wait_for(int n = 1, int timeout_ms = k_hang_ms);
     QVector<BoxRecord> boxes() const { return m_boxes; }
     BoxRecord last() const { return m_boxes.isEmpty() ? BoxRecord() : m_boxes.last(); }
     int count() const { return m_boxes.size(); }
@@ -103,7 +108,7 @@ double contrast_ratio(QRgb a, QRgb b);
 std::unique_ptr<QWidget> make_model_window(const QString &model);
 
 // Processes events until pred() holds or the time runs out.
-bool wait_until(const std::function<bool()> &pred, int timeout_ms = 5000);
+bool wait_until(const std::function<bool()> &pred, int timeout_ms = k_hang_ms);
 
 // Records a signal the way an object of this thread receives it: at once
 // when emitted here, queued when emitted by another thread. (QSignalSpy
@@ -124,7 +129,7 @@ public:
     QList<QVariantList>::const_iterator begin() const { return m_calls.begin(); }
     QList<QVariantList>::const_iterator end() const { return m_calls.end(); }
     // Waits for one more call.
-    bool wait(int timeout_ms = 5000)
+    bool wait(int timeout_ms = k_hang_ms)
     {
         const int n = count();
         return wait_until([&] { return count() > n; }, timeout_ms);

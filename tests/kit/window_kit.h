@@ -75,7 +75,7 @@ inline QString pdf_text(const QString &pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(testkit::k_hang_ms);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -84,7 +84,7 @@ inline int pdf_image_count(const QString &pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    p.waitForFinished(30000);
+    p.waitForFinished(testkit::k_hang_ms);
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     return std::max(0, int(lines.size()) - 2);   // two header lines
 }
@@ -94,7 +94,7 @@ inline QList<int> pdf_image_widths(const QString &pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    p.waitForFinished(30000);
+    p.waitForFinished(testkit::k_hang_ms);
     QList<int> widths;
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     for (int i = 2; i < lines.size(); ++i)   // two header lines

@@ -3,7 +3,7 @@
 // readings passed on to the serial debug window's port.
 #include "sound_rig.h"
 #include "window_kit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "KQ263_interface/kq263_interface.h"
 #include "gauge/gaugespeed.h"
@@ -70,10 +70,8 @@ QByteArray hex(const QByteArray &b)
 class tst_kq263_window : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase() { answer_match::set_time_scale(0.1); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void starts_in_lux_with_the_gauge_at_30()
     {
         Window win;
@@ -93,7 +91,7 @@ private slots:
         QVERIFY(win.frame()->poll_timer()->isActive());
         QVERIFY(!win.get<QPushButton>("Pause_Button")->isChecked());
         win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }));
         win.get<QPushButton>("Pause_Button")->click();
         QVERIFY(!win.frame()->poll_timer()->isActive());
         QVERIFY(!win.get<QPushButton>("start_button")->isChecked());
@@ -332,35 +330,6 @@ private slots:
         QCOMPARE(win.label("MIN_T_label"), QString("300.00lux"));
     }
 
-    void workbook_holds_the_table_as_text()
-    {
-        Window win({12345, 100000, 50});
-        win.w->set_limit_slot(500, 1);
-        win.get<QPushButton>("start_button")->click();
-        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 3; }, 10000));
-        win.get<QPushButton>("Pause_Button")->click();
-        const QString path = win.dir.file("light");
-        rig::SaveNames names(path);
-        win.w->SAVE_table_Slot();
-        const QJsonObject sheet = window_kit::openpyxl_dump(path + ".xlsx");
-        const QJsonObject cells = sheet["cells"].toObject();
-        const auto value = [&](const char *c) { return cells[c].toObject()["value"].toVariant().toString(); };
-        QCOMPARE(value("A1"), QString("KQ263 datasheet"));
-        QCOMPARE(value("A2") + "|" + value("B2") + "|" + value("C2"), QString("Date|light value|unit"));
-        QTableWidget *t = win.rt_table();
-        QCOMPARE(sheet["rows"].toInt(), t->rowCount() + 2);
-        for (int r = 0; r < t->rowCount(); ++r)
-            for (int c = 0; c < 3; ++c) {
-                const QByteArray ref = QByteArray(1, char('A' + c)) + QByteArray::number(r + 3);
-                const QJsonObject cell = cells[QString::fromLatin1(ref)].toObject();
-                QCOMPARE(cell["value"].toString(), t->item(r, c)->text());
-                QCOMPARE(cell["type"].toString(), QString("s"));
-                QCOMPARE(cell["rgb"].toString(), QString(r >= 1 && c == 1 ? "FFFF0000" : ""));
-            }
-        QCOMPARE(value("B3") + " " + value("B4"), QString("123.45 1000.00"));
-    }
-
     void printed_table_and_picture()
     {
         Window win({12345, 100000});
@@ -401,7 +370,7 @@ private slots:
         win.poll();
         QCOMPARE(rig::text_at(win.rt_table(), 0, 2), QString("lux"));
         QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
-        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return boxes.count() == 1; }));
         QCOMPARE(boxes.texts(), QStringList{"info|Need to restart the software after changing the language!"});
         QCOMPARE(win.get<QPushButton>("start_button")->text(), QString("Start"));
         QCOMPARE(win.rt_table()->horizontalHeaderItem(1)->text(), QString("light value"));
@@ -437,7 +406,7 @@ private slots:
         QVERIFY(debug->port_open());
 
         win.poll();
-        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }));
         QCOMPARE(hex(far.received()), QByteArray("7b 00 00 00"));
         far.clear_received();
 
@@ -445,13 +414,13 @@ private slots:
         debug->close();
         QVERIFY(check->isChecked());
         win.poll();
-        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }));
         QCOMPARE(hex(far.received()), QByteArray("e8 03 00 00"));
         far.clear_received();
 
         win.get<QRadioButton>("radioButton_2")->click();
         win.poll();
-        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }, 3000));
+        QVERIFY(testkit::wait_until([&] { return far.received().size() >= 4; }));
         QCOMPARE(hex(far.received()), QByteArray("0b 00 00 00"));   // 11.47 fc
         far.clear_received();
 

@@ -3,6 +3,7 @@
 // real windows' tables after readings. Run again at a fractional device
 // pixel ratio in a child process.
 #include "KQ240_interface/kq240_interface.h"
+#include "test_clock.h"
 #include "KQ257_interface/kq257_interface.h"
 #include "frame/cell_delegate.h"
 #include "general_instrument.h"
@@ -98,12 +99,8 @@ double expected_ratio()
 class tst_cell_paint : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{1.0, "UTC"};
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
 
     // One table: every cell holds the case's text, rows of several heights
     // (the vertical centring rounds differently with each).

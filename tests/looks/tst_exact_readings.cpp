@@ -16,7 +16,7 @@
 #include "model_kq291.h"
 #include "serialsim.h"
 #include "testkit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "sound_rig.h"
 
@@ -75,6 +75,7 @@ Q_DECLARE_METATYPE(QVector<hidsim::Words>)
 class tst_exact_readings : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1, "UTC"};
 
     // A window on its instrument, kept for the length of one case.
     struct Open
@@ -164,7 +165,7 @@ class tst_exact_readings : public QObject
             o.w->findChild<QPushButton *>("start_button")->click();
             // Polls sooner than the window's second.
             o.w->findChild<frame::ModelFrame *>()->poll_timer()->setInterval(100);
-            const bool ok = testkit::wait_until([&] { return o.table()->rowCount() >= 2; }, 10000);
+            const bool ok = testkit::wait_until([&] { return o.table()->rowCount() >= 2; });
             o.w->findChild<QPushButton *>("Pause_Button")->click();
             return ok;
         }
@@ -174,7 +175,7 @@ class tst_exact_readings : public QObject
                     inst->set_level(levels.at(i % levels.size()));
             const int rows = o.table()->rowCount();
             QMetaObject::invokeMethod(o.w, "get_rt_data_cmd_slot");
-            if (!testkit::wait_until([&] { return o.table()->rowCount() == rows + 1; }, 10000))
+            if (!testkit::wait_until([&] { return o.table()->rowCount() == rows + 1; }))
                 return false;
         }
         return true;
@@ -239,15 +240,6 @@ class tst_exact_readings : public QObject
     }
 
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase()
-    {
-        answer_match::set_time_scale(0.1);
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
-
     void exact_reading_everywhere_data()
     {
         QTest::addColumn<QString>("model");

@@ -18,7 +18,7 @@
 #include "hidsim.h"
 #include "testkit.h"
 #include "usart_interface/usart_interface.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include <QMap>
 #include <QPaintEvent>
@@ -182,17 +182,9 @@ void pass()
 class tst_reading_events : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1, "UTC"};
 
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase()
-    {
-        answer_match::set_time_scale(0.1);
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
-
     void a_reading_in_a_long_run_data()
     {
         QTest::addColumn<QString>("model");

@@ -1,6 +1,6 @@
 #include "sound_rig.h"
 #include "window_kit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "KQ186_interface/kq186_interface.h"
 #include "clean_data/clean_data.h"
@@ -84,9 +84,9 @@ struct Window : rig::WindowOn<KQ186_INTERFACE, hidsim::GeneralInstrument>
     {
         const size_t before = inst->received(2).size();
         QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return inst->received(2).size() == before + 1; }, 10000));
-        QVERIFY(testkit::wait_until([&] { return read_table()->rowCount() == rows; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return inst->received(2).size() == before + 1; }));
+        QVERIFY(testkit::wait_until([&] { return read_table()->rowCount() == rows; }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
     }
 };
 
@@ -107,23 +107,18 @@ QString gauge_text(GaugeSpeed *g, const QString &pdf)
 class tst_kq186_window : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
     std::unique_ptr<Window> m_units;
     float m_pa = 0;
     int m_unit = 0;
 
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase() { answer_match::set_time_scale(0.1); }
     void init()
     {
         if (qstrcmp(QTest::currentTestFunction(), "units") != 0)
             m_units.reset();
     }
-    void cleanupTestCase()
-    {
-        m_units.reset();
-        answer_match::set_time_scale(1.0);
-    }
+    void cleanupTestCase() { m_units.reset(); }
 
     void construction_state()
     {
@@ -252,9 +247,9 @@ private slots:
             return w;
         });
         win.w->get_rt_data_cmd_slot();
-        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.inst->realtime_answers() == 1; }));
         if (rows)
-            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }, 10000));
+            QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() == rows; }));
         else
             QVERIFY(win.read_out());   // an answer shown would be there by then
         QCOMPARE(win.rt_table()->rowCount(), rows);
@@ -321,7 +316,7 @@ private slots:
         w.show();
         auto *table = w.findChild<QTableWidget *>("RT_table_data");
         w.findChild<QPushButton *>("start_button")->click();
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 1; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 1; }));
         QCOMPARE(rig::text_at(table, 0, 2), QString("Pa"));   // the meter starts in Pa
         QVERIFY(!w.findChild<QLabel *>("MAX_T_label")->text().isEmpty());
 
@@ -330,7 +325,7 @@ private slots:
         QCOMPARE(rig::written(spec.path, 7).value(0), QString("aa 55 04 05 08 00 10"));
         QVERIFY(w.findChild<QRadioButton *>("radioButton_9")->isChecked());
         const int rows = table->rowCount();
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() > rows + 1; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return table->rowCount() > rows + 1; }));
         const QString last = rig::text_at(table, table->rowCount() - 1, 1);
         QCOMPARE(rig::text_at(table, table->rowCount() - 1, 2), QString("inH2O"));
         QCOMPARE(last.section('.', 1).size(), 2);   // two decimals
@@ -494,58 +489,6 @@ private slots:
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QVERIFY(boxes.texts().isEmpty());
-    }
-
-    void realtime_export_matches_the_table()
-    {
-        int n = 0;
-        Window win([&n](int) {
-            const int i = n++;
-            return reading(i == 1 ? 9000.0f : 1234.5f, i == 2 ? 6 : 0, T0 + quint32(i));
-        });
-        win.w->set_limit_slot(5000, 0);   // Pa
-        win.poll();
-        win.poll();
-        win.poll();
-        QString proposed;
-        frame::ModelFrame::set_save_name_hook([&](const QString &name, const QString &) {
-            proposed = name;
-            return win.dir.file("rt");
-        });
-        win.w->SAVE_table_Slot();
-        frame::ModelFrame::set_save_name_hook(nullptr);
-        QCOMPARE(proposed, QString("save_RT_table.xlsx"));
-        const QJsonObject sheet = rig::read_xlsx(win.dir.file("rt") + ".xlsx");
-        rig::compare_sheet(sheet, win.rt_table(), "KQ186 datasheet");
-        QCOMPARE(rig::cell(sheet, 2, 2), QString("Pressure"));
-        // As text, with its decimals; in the unit the instrument switched to
-        // last, as every row is shown: 9000 Pa is 20.8854 oz/in^2, cut.
-        QCOMPARE(rig::cell(sheet, 4, 2), QString("20.88"));
-        QCOMPARE(rig::cell(sheet, 4, 3), QString("oz/in^2"));
-        QCOMPARE(rig::cell(sheet, 5, 3), QString("oz/in^2"));
-        const QJsonObject fills = sheet["fills"].toObject();
-        QCOMPARE(fills.keys(), QStringList{"B4"});
-        QCOMPARE(fills["B4"].toString(), QString("FFFF0000"));
-    }
-
-    void stored_export_matches_the_table()
-    {
-        rig::Boxes boxes;
-        Window win;
-        win.w->set_limit_slot(5, 0);
-        win.upload(win.get<QPushButton>("upload_Button"), 4);
-        QString proposed;
-        frame::ModelFrame::set_save_name_hook([&](const QString &name, const QString &) {
-            proposed = name;
-            return win.dir.file("stored.xlsx");
-        });
-        win.w->SAVE_table_Slot();
-        frame::ModelFrame::set_save_name_hook(nullptr);
-        QCOMPARE(proposed, QString("save_upload_table.xlsx"));
-        const QJsonObject sheet = rig::read_xlsx(win.dir.file("stored.xlsx"));
-        rig::compare_sheet(sheet, win.read_table(), "KQ186 datasheet");
-        QCOMPARE(rig::cell(sheet, 6, 2), QString("101.32"));
-        QVERIFY(sheet["fills"].toObject().isEmpty());
     }
 
     // Saving over a symbolic link writes the file it points to and keeps

@@ -1,6 +1,6 @@
 #include "sound_rig.h"
 #include "window_kit.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "KQ174_interface/kq174_interface.h"
 #include "clean_data/clean_data.h"
@@ -90,8 +90,8 @@ struct Window : rig::WindowOn<KQ174_INTERFACE, hidsim::GeneralInstrument>
     bool upload_rows(int rows)
     {
         upload();
-        return testkit::wait_until([&] { return read_table()->rowCount() == rows; }, 8000)
-               && testkit::wait_until([] { return !rig::waiting_box_visible(); }, 3000);
+        return testkit::wait_until([&] { return read_table()->rowCount() == rows; })
+               && testkit::wait_until([] { return !rig::waiting_box_visible(); });
     }
     // The speed gauge draws this title, scale from 0 to `top` and unit:
     // drawing them again over it changes no pixel.
@@ -117,10 +117,8 @@ QString bytes_hex(const hidsim::Bytes &b)
 class tst_kq174_window : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase() { answer_match::set_time_scale(0.1); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     // The simulated tachometer (what SENSAVO_SIM=KQ174 plugs in) is
     // recognised by the start window and answers its window's polls.
     void simulated_tachometer_opens_its_window()
@@ -140,10 +138,10 @@ private slots:
                         if (k->isVisible())
                             w = k;
                 return w != nullptr;
-            }, 10000));
+            }));
             auto *table = w->findChild<QTableWidget *>("RT_table_data");
             w->get_rt_data_cmd_slot();
-            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 10000));
+            QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }));
             QCOMPARE(rig::text_at(table, 0, 2), QString("Photo RPM"));
             QCOMPARE(rig::text_at(table, 0, 1), QString("580.0"));
         }
@@ -459,42 +457,11 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
     }
 
-    // 70000 is beyond 65535 but under the mode's limit: exported plain.
-    void realtime_export_of_a_reading_beyond_65535()
-    {
-        int n = 0;
-        Window win([&n](int) {
-            const int i = n++;
-            return rt_words(T0 + quint32(i), tenths(i == 1 ? 70000.0 : 1480.2), 250, 4);
-        });
-        win.poll();
-        win.poll();
-        win.poll();
-        const QString path = win.dir.file("rt");
-        rig::SaveNames names(path);
-        win.w->SAVE_table_Slot();
-        const QJsonObject sheet = rig::read_xlsx(path + ".xlsx");
-        rig::compare_sheet(sheet, win.rt_table(), "KQ174 datasheet");
-        QCOMPARE(rig::cell(sheet, 2, 1), QString("Date"));
-        QCOMPARE(rig::cell(sheet, 4, 2), QString("70000.0"));
-        QCOMPARE(rig::cell(sheet, 5, 3), QString("Photo RPM"));
-        QVERIFY(sheet["fills"].toObject().isEmpty());
-    }
-
-    void stored_export_and_print()
+    void stored_print()
     {
         rig::Boxes boxes;
         Window win(example_words, stored_words, 1);
         QVERIFY(win.upload_rows(3));
-        const QString path = win.dir.file("stored.xlsx");
-        rig::SaveNames names(path);
-        win.w->SAVE_table_Slot();
-        const QJsonObject sheet = rig::read_xlsx(path);
-        rig::compare_sheet(sheet, win.read_table(), "KQ174 datasheet");
-        QCOMPARE(rig::cell(sheet, 2, 1), QString("num"));
-        QCOMPARE(rig::cell(sheet, 5, 2), QString("-1.0"));
-        QVERIFY(sheet["fills"].toObject().isEmpty());   // stored cells stay plain
-
         const QString pdf = win.dir.file("stored.pdf");
         QVERIFY(window_kit::print_preview_to_pdf([&] { win.w->Printf_table_Slot(); }, pdf));
         const QString text = rig::pdf_text(pdf);

@@ -1,8 +1,17 @@
-// The alarm sounds as a user hears them: a KQ257 window polls a simulated
-// instrument once a second, its readings go in and out of the limits, and
-// what reaches a real sound server is recorded and cut into beeps. Every
-// reading with a red cell must be heard as one whole beep of its kind
-// (several channels of one reading may share one), however close the beeps.
+// The alarm sounds on a real sound server: a KQ257 window polls a simulated
+// instrument once a second and its readings go in and out of the limits.
+//
+// What the program does is judged everywhere: every reading with a red cell
+// starts a playback, which the sound server reports as a new stream (several
+// channels of one reading, or a reading while the same sound still sounds,
+// share one), and every stream is closed once played out.
+//
+// What a user hears is judged where the host keeps pace: the sink is
+// recorded and cut into beeps, and every alarm reading must be heard as one
+// whole beep of its kind. A loaded host cannot feed a sound server in time
+// (the streams run dry and beeps break up though the program started every
+// one); the test measures how late this process's threads are woken while
+// the beeps play and, past what a stream's buffer covers, says so and skips.
 //
 // Run by ctest beside a PulseAudio daemon of its own (under_pulse.sh), once
 // through Qt's PulseAudio backend and once through ALSA's default device,
@@ -26,11 +35,16 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -132,6 +146,207 @@ std::shared_ptr<hidsim::GeneralInstrument> instrument()
     return std::make_shared<hidsim::GeneralInstrument>(realtime, [](int) { return hidsim::Words(); }, 0);
 }
 
+
+QProcessEnvironment pulse_env(const QString &server)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!server.isEmpty())
+        env.insert(QStringLiteral("PULSE_SERVER"), server);
+    return env;
+}
+
+// A sound file's length in milliseconds, from its own header: the data
+// chunk's size over the format's bytes a second.
+int sound_ms(const QString &resource)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wav = f.readAll();
+    quint32 bytes_per_second = 0;
+    for (int at = 12; at + 8 <= wav.size();) {
+        const QByteArray id = wav.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(wav.constData() + at + 4);
+        if (id == "fmt ")
+            bytes_per_second = qFromLittleEndian<quint32>(wav.constData() + at + 8 + 8);
+        else if (id == "data" && bytes_per_second > 0)
+            return int(qint64(size) * 1000 / bytes_per_second);
+        at += 8 + int(size) + int(size & 1);
+    }
+    return -1;
+}
+
+// The fewest and the most streams the alarm readings may open: one for
+// each reading of a kind, except that a reading of the same kind while the
+// last stream of that kind still sounds (less than the sound's length
+// after it started) shares it. `at` is when each reading reached the
+// window; a reading within `slack` of a sound's end may go either way.
+QPair<int, int> streams_expected(const QString &kinds, const QVector<qint64> &at, const QMap<QChar, int> &length_ms,
+                                 int slack)
+{
+    int least = INT_MAX, most = 0;
+    std::function<void(int, QMap<QChar, qint64>, int)> walk = [&](int i, QMap<QChar, qint64> started, int streams) {
+        if (i == kinds.size()) {
+            least = qMin(least, streams);
+            most = qMax(most, streams);
+            return;
+        }
+        const QChar kind = kinds[i];
+        if (kind == QLatin1Char('-')) {
+            walk(i + 1, started, streams);
+            return;
+        }
+        const qint64 since = started.contains(kind) ? at[i] - started[kind] : LLONG_MAX;
+        const int length = length_ms.value(kind);
+        if (since < length + slack)   // shared
+            walk(i + 1, started, streams);
+        if (since >= length - slack) {   // a stream of its own
+            started[kind] = at[i];
+            walk(i + 1, started, streams + 1);
+        }
+    };
+    walk(0, {}, 0);
+    return {least, most};
+}
+
+// What the sound server saw of this test's playbacks, from `pactl
+// subscribe`. Qt's PulseAudio backend opens a stream for each playback on
+// one connection; ALSA's plug-in opens a connection for each device it
+// opens (a playback, or the check of a sound file's format when the file
+// is first played), with streams that come and go as the device is set up
+// and restarted.
+class ServerEvents
+{
+public:
+    explicit ServerEvents(const QString &server) : m_server(server), m_sink(qEnvironmentVariable("SENSAVO_PULSE_SINK"))
+    {
+        m_subscribe.setProcessEnvironment(pulse_env(server));
+        QObject::connect(&m_subscribe, &QProcess::readyReadStandardOutput, [this] {
+            m_pending += m_subscribe.readAllStandardOutput();
+            int end;
+            while ((end = m_pending.indexOf('\n')) >= 0) {
+                const QByteArray line = m_pending.left(end);
+                m_pending.remove(0, end + 1);
+                const bool made = line.startsWith("Event 'new'"), gone = line.startsWith("Event 'remove'");
+                const int index = line.mid(line.lastIndexOf('#') + 1).toInt();
+                if (line.contains(" on sink-input ")) {
+                    m_streams_made += made;
+                    m_streams_gone += gone;
+                } else if (line.contains(" on client ") && index > m_last_own) {
+                    m_clients_made += made;
+                    m_clients_gone += gone;
+                } else if (line.startsWith("Event 'change' on sink ")) {
+                    ++m_sink_changes;
+                }
+            }
+        });
+    }
+    ~ServerEvents()
+    {
+        m_subscribe.terminate();
+        m_subscribe.waitForFinished(testkit::k_hang_ms);
+    }
+    // Listening (a change made to the sink is heard back); connections are
+    // counted from the next one on (each pactl call is one too).
+    bool start()
+    {
+        m_subscribe.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("pactl"), QStringLiteral("subscribe")});
+        if (!m_subscribe.waitForStarted(testkit::k_hang_ms))
+            return false;
+        const bool heard = testkit::wait_until([&] {
+            if (m_sink_changes > 0)
+                return true;
+            // Muted and unmuted again: only a real change is reported.
+            for (int i = 0; i < 2; ++i)
+                pactl({QStringLiteral("set-sink-mute"), m_sink, QStringLiteral("toggle")});
+            return testkit::wait_until([this] { return m_sink_changes > 0; }, 500);
+        });
+        // Connections are numbered in turn; the listing's own is the last.
+        const QByteArray list = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("clients")});
+        int last = -1;
+        for (const QByteArray &line : list.split('\n'))
+            if (!line.isEmpty())
+                last = qMax(last, line.left(line.indexOf('\t')).toInt());
+        m_last_own = last;
+        m_clients_made = m_clients_gone = 0;
+        return heard && last >= 0;
+    }
+    // Playbacks started since start(): streams, or through ALSA the
+    // connections less the format checks.
+    int playbacks(bool alsa, int format_checks) const
+    {
+        return alsa ? m_clients_made - format_checks : m_streams_made;
+    }
+    // Every playback closed again. (The streams ALSA's plug-in sets up and
+    // drops at once may be left out of the events: the server reports
+    // nothing of what comes and goes between two reports.)
+    bool all_closed(bool alsa) const
+    {
+        return alsa ? m_clients_gone == m_clients_made : m_streams_gone == m_streams_made;
+    }
+    QString counts() const
+    {
+        return QStringLiteral("streams %1 opened, %2 closed; connections %3 opened, %4 closed")
+            .arg(m_streams_made)
+            .arg(m_streams_gone)
+            .arg(m_clients_made)
+            .arg(m_clients_gone);
+    }
+
+private:
+    QByteArray pactl(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(pulse_env(m_server));
+        p.start(QStringLiteral("pactl"), args);
+        p.waitForFinished(testkit::k_hang_ms);
+        return p.readAllStandardOutput();
+    }
+
+    QString m_server, m_sink;
+    QProcess m_subscribe;
+    QByteArray m_pending;
+    int m_streams_made = 0, m_streams_gone = 0, m_clients_made = 0, m_clients_gone = 0, m_sink_changes = 0;
+    int m_last_own = INT_MAX;   // connections up to this one are not counted
+};
+
+// How late this process's threads are woken: a thread that sleeps 5 ms at
+// a time notes the worst delay past that. Sound is fed to the server by
+// threads like it; late by more than a stream buffer can cover, streams run
+// dry whatever the program does.
+class WakeLateness
+{
+public:
+    WakeLateness()
+        : m_thread([this] {
+              using clock = std::chrono::steady_clock;
+              while (!m_stop) {
+                  const auto due = clock::now() + std::chrono::milliseconds(5);
+                  std::this_thread::sleep_until(due);
+                  const int late = int(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - due).count());
+                  if (late > m_worst)
+                      m_worst = late;
+              }
+          })
+    {
+    }
+    ~WakeLateness()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int worst_ms() const { return m_worst; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_worst{0};
+    std::thread m_thread;
+};
+
+// The alarm streams ask for a 100 ms buffer (sound_player.cpp); a stream
+// refilled this late may already have run dry.
+constexpr int k_late_ms = 40;
+
 }
 
 class alarm_beeps : public QObject
@@ -144,8 +359,6 @@ private slots:
         hidsim::reset();
         const hidsim::DeviceSpec spec = hidsim::model_device("KQ257");
         m_path = spec.path;
-        m_instrument = instrument();
-        hidsim::plug(spec, m_instrument);
     }
     void cleanupTestCase()
     {
@@ -153,21 +366,105 @@ private slots:
         m_dir.reset();
     }
 
-    // Twelve readings at one a second, recorded from the sink: the beeps
-    // heard, in order, are the red rows' alarms, each one whole.
-    void every_alarm_reading_is_heard()
+private:
+    // The route taken is the one this run is for.
+    void check_route()
     {
-        if (route() == QLatin1String("none"))
-            QSKIP("no sound server in this run");
-        const QString sink = qEnvironmentVariable("SENSAVO_PULSE_SINK");
-        QVERIFY2(!sink.isEmpty(), "run under tests/shell/under_pulse.sh");
-        // The route taken is the one this run is for.
+        QVERIFY2(!qEnvironmentVariableIsEmpty("SENSAVO_PULSE_SINK"), "run under tests/shell/under_pulse.sh");
         const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
         if (route() == QLatin1String("alsa"))
             QVERIFY2(device.isNull(), "Qt's PulseAudio backend should find no server in this run");
         else
             QCOMPARE(device.realm(), QStringLiteral("default"));
+    }
 
+    // The twelve readings from a freshly plugged instrument, polled once a
+    // second, until the window has shown them all; then paused. Notes when
+    // each reached the window, in ms from the start, and checks that the
+    // alarm readings' rows are red.
+    void play_readings(KQ257_INTERFACE *w, QVector<qint64> *arrivals)
+    {
+        hidsim::reset();
+        hidsim::plug(hidsim::model_device("KQ257"), instrument());
+        w->set_device_path(QString::fromStdString(m_path));
+        w->show();
+        w->set_limit_slot(t_up, t_down, h_up, h_down);
+        auto *table = w->findChild<QTableWidget *>(QStringLiteral("RT_table_data"));
+        QElapsedTimer clock;
+        clock.start();
+        connect(table->model(), &QAbstractItemModel::rowsInserted, w,
+                [arrivals, &clock](const QModelIndex &, int first, int last) {
+                    for (int r = first; r <= last; ++r)
+                        arrivals->append(clock.elapsed());
+                });
+        QCOMPARE(w->frame_part()->poll_timer()->interval(), 1000);
+        w->findChild<QPushButton *>(QStringLiteral("start_button"))->click();
+        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= k_count; }));
+        w->findChild<QPushButton *>(QStringLiteral("Pause_Button"))->click();
+        disconnect(table->model(), nullptr, w, nullptr);
+        for (int r = 0; r < k_count; ++r)
+            QCOMPARE(row_red(table, r), expected_kind(k_readings[r]) != '-');
+    }
+
+private slots:
+    // Every alarm reading starts a playback of its sound, which the server
+    // sees as a new stream, unless it shares one still sounding; every
+    // stream is closed again once played out.
+    void every_alarm_reading_starts_a_stream()
+    {
+        if (route() == QLatin1String("none"))
+            QSKIP("no sound server in this run");
+        check_route();
+        if (QTest::currentTestFailed())
+            return;
+        ServerEvents events(m_server);
+        QVERIFY(events.start());
+        QVector<qint64> arrivals;
+        std::unique_ptr<KQ257_INTERFACE> w(new KQ257_INTERFACE);
+        play_readings(w.get(), &arrivals);
+        if (QTest::currentTestFailed())
+            return;
+        QString kinds;
+        for (const Reading &r : k_readings)
+            kinds += QLatin1Char(expected_kind(r));
+        const QMap<QChar, int> length{{QLatin1Char('H'), sound_ms(DATA_STATISTICS::HIGH_SOUND)},
+                                      {QLatin1Char('L'), sound_ms(DATA_STATISTICS::LOW_SOUND)}};
+        QVERIFY(length.first() > 0 && length.last() > 0);
+        const QPair<int, int> expected = streams_expected(kinds, arrivals.mid(0, k_count), length, 150);
+        // Every stream closes after its sound; the server reports in order,
+        // and the last readings' streams were open together at the pause:
+        // once all are heard closed, every event is in.
+        const bool alsa = route() == QLatin1String("alsa");
+        const int format_checks = 2;   // one for each sound file, when first played
+        QVERIFY2(testkit::wait_until(
+                     [&] { return events.playbacks(alsa, format_checks) >= expected.first && events.all_closed(alsa); }),
+                 qPrintable(events.counts()));
+        QStringList gaps;
+        for (int i = 1; i < arrivals.size(); ++i)
+            gaps << QString::number(arrivals[i] - arrivals[i - 1]);
+        const int started = events.playbacks(alsa, format_checks);
+        qInfo("readings %s, ms apart: %s; %s: playbacks %d, expected %d to %d", qPrintable(kinds),
+              qPrintable(gaps.join(' ')), qPrintable(events.counts()), started, expected.first, expected.second);
+        QVERIFY(started >= expected.first && started <= expected.second);
+
+        // The program ends while alarms still play out: nothing holds it
+        // (ctest's time limit catches a hang).
+        app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
+        QTest::qWait(500);
+        app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
+        app_env::play_sound(DATA_STATISTICS::LOW_SOUND);
+    }
+
+    // The same readings recorded from the sink: the beeps heard, in order,
+    // are the red rows' alarms, each one whole. Judged only when this
+    // process was woken in time while they played.
+    void every_alarm_reading_is_heard()
+    {
+        if (route() == QLatin1String("none"))
+            QSKIP("no sound server in this run");
+        check_route();
+        if (QTest::currentTestFailed())
+            return;
         // The recorder asks for a quarter second, a desktop sound server's
         // common latency: the sink mixes that far ahead. (A recorder asking
         // less hides lost sounds: a player that stops and restarts one
@@ -175,43 +472,43 @@ private slots:
         // seconds ahead, and the first sound into it lands late.)
         constexpr int rate = 22050;
         QProcess parec;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!m_server.isEmpty())
-            env.insert(QStringLiteral("PULSE_SERVER"), m_server);
-        parec.setProcessEnvironment(env);
+        parec.setProcessEnvironment(pulse_env(m_server));
         const QString raw = m_dir->file(QStringLiteral("monitor.raw"));
         parec.setStandardOutputFile(raw);
-        QStringList args{QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
+        QStringList args{QStringLiteral("-d"), qEnvironmentVariable("SENSAVO_PULSE_SINK") + QStringLiteral(".monitor"),
                          QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                          QStringLiteral("--rate=%1").arg(rate)};
         args << QStringLiteral("--latency-msec=250");
         parec.start(QStringLiteral("parec"), args);
-        QVERIFY(parec.waitForStarted(5000));
-        QVERIFY(testkit::wait_until([&] { return QFileInfo(raw).size() > 0; }, 5000));
+        QVERIFY(parec.waitForStarted(testkit::k_hang_ms));
+        QVERIFY(testkit::wait_until([&] { return QFileInfo(raw).size() > 0; }));
         QTest::qWait(1000);   // the sink settles at the recorder's latency
 
+        ServerEvents events(m_server);
+        QVERIFY(events.start());
+        QVector<qint64> arrivals;
         std::unique_ptr<KQ257_INTERFACE> w(new KQ257_INTERFACE);
-        w->set_device_path(QString::fromStdString(m_path));
-        w->show();
-        w->set_limit_slot(t_up, t_down, h_up, h_down);
-        auto *table = w->findChild<QTableWidget *>(QStringLiteral("RT_table_data"));
-        QCOMPARE(w->frame_part()->poll_timer()->interval(), 1000);
-        w->findChild<QPushButton *>(QStringLiteral("start_button"))->click();
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= k_count; }, (k_count + 10) * 1000));
-        w->findChild<QPushButton *>(QStringLiteral("Pause_Button"))->click();
-        QTest::qWait(4500);   // the last beep ends and reaches the recorder
-        parec.terminate();
-        QVERIFY(parec.waitForFinished(5000));
-
-        QString red_rows, want;
-        for (int r = 0; r < k_count; ++r) {
-            const char kind = expected_kind(k_readings[r]);
-            QCOMPARE(row_red(table, r), kind != '-');
-            if (kind != '-') {
-                red_rows += QLatin1Char(kind);
-                want += QLatin1Char(kind);
-            }
+        int worst_late = 0;
+        {
+            WakeLateness lateness;
+            play_readings(w.get(), &arrivals);
+            if (QTest::currentTestFailed())
+                return;
+            // Every stream played out and closed, then a quarter second
+            // more reaches the recorder.
+            const bool alsa = route() == QLatin1String("alsa");
+            QVERIFY(testkit::wait_until([&] { return events.playbacks(alsa, 2) > 0 && events.all_closed(alsa); }));
+            const qint64 played = QFileInfo(raw).size();
+            QVERIFY(testkit::wait_until([&] { return QFileInfo(raw).size() >= played + rate / 2; }));
+            worst_late = lateness.worst_ms();
         }
+        parec.terminate();
+        QVERIFY(parec.waitForFinished(testkit::k_hang_ms));
+
+        QString want;
+        for (const Reading &r : k_readings)
+            if (expected_kind(r) != '-')
+                want += QLatin1Char(expected_kind(r));
         QFile f(raw);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QString heard, lengths;
@@ -230,16 +527,15 @@ private slots:
             if (b.seconds < least || b.seconds > 0.6)
                 heard += QLatin1Char('?');
         }
-        qInfo("red rows %d, beeps heard %s(lengths %s)", red_rows.size(), qPrintable(heard + ' '),
-              qPrintable(lengths));
+        qInfo("alarm readings %d, beeps heard %s(lengths %s); woken up to %d ms late", want.size(),
+              qPrintable(heard + ' '), qPrintable(lengths), worst_late);
+        if (worst_late > k_late_ms)
+            QSKIP(qPrintable(QStringLiteral("the host fell behind: this process was woken up to %1 ms late while the "
+                                            "beeps played (a stream's buffer covers %2 ms), so what was heard is not "
+                                            "judged; the playbacks are judged by every_alarm_reading_starts_a_stream")
+                                 .arg(worst_late)
+                                 .arg(k_late_ms)));
         QCOMPARE(heard, want);
-
-        // The program ends while alarms still play out: nothing holds it
-        // (ctest's time limit catches a hang).
-        app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
-        QTest::qWait(500);
-        app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
-        app_env::play_sound(DATA_STATISTICS::LOW_SOUND);
     }
 
     // The desktop's mixer remembers a stream's volume and mute by its
@@ -279,7 +575,7 @@ private slots:
             }
             take();
             return !ours.isEmpty();
-        }, 5000), listing.constData());
+        }), listing.constData());
         QCOMPARE(ours.value("application.name"), QByteArray("Sensavo"));
         QCOMPARE(ours.value("media.role"), QByteArray("alarm"));
     }
@@ -343,7 +639,6 @@ public:
 
 private:
     std::unique_ptr<testkit::ProgramDir> m_dir;
-    std::shared_ptr<hidsim::GeneralInstrument> m_instrument;
     std::string m_path;
 };
 

@@ -15,12 +15,20 @@ endforeach()
 add_executable(alarm_beeps ${CMAKE_CURRENT_LIST_DIR}/alarm_beeps.cpp)
 target_link_libraries(alarm_beeps PRIVATE testkit sensavo_core sensavo_res hidsim Qt5::Test Qt5::Multimedia)
 foreach(route pulse alsa)
+  # What the program does: a playback for every alarm reading.
   add_test(NAME alarm_beeps_${route}
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under_pulse.sh $<TARGET_FILE:alarm_beeps>)
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under_pulse.sh $<TARGET_FILE:alarm_beeps>
+                   every_alarm_reading_starts_a_stream alarm_streams_carry_name_and_role)
   set_tests_properties(alarm_beeps_${route} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_AUDIO_ROUTE=${route};SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
-      # Beeps are counted in time: alone, so that a sound server of the
-      # test's own keeps pace.
+      TIMEOUT 120)
+  # What is heard: judged where the host keeps pace, otherwise skipped with
+  # the reason. Alone, so that it keeps pace as often as the host allows.
+  add_test(NAME alarm_beeps_${route}_heard
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/under_pulse.sh $<TARGET_FILE:alarm_beeps> every_alarm_reading_is_heard)
+  set_tests_properties(alarm_beeps_${route}_heard PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_AUDIO_ROUTE=${route};SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      SKIP_REGULAR_EXPRESSION "SKIP +: alarm_beeps::every_alarm_reading_is_heard"
       RUN_SERIAL TRUE
       TIMEOUT 120)
 endforeach()

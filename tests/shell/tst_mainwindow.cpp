@@ -1,4 +1,5 @@
 #include "testkit.h"
+#include "test_clock.h"
 #include "common/app_env.h"
 #include "mainwindow.h"
 #include "file_oprate/file_oprate.h"
@@ -106,7 +107,7 @@ template <class T>
 bool close_modal_when_shown(bool *seen)
 {
     QTimer::singleShot(0, [seen] {
-        testkit::wait_until([] { return qobject_cast<T *>(QApplication::activeModalWidget()); }, 5000);
+        testkit::wait_until([] { return qobject_cast<T *>(QApplication::activeModalWidget()); });
         if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
             *seen = true;
             d->reject();
@@ -145,17 +146,14 @@ QString stored_language(const testkit::ProgramDir &dir)
 class tst_mainwindow : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1};
 private slots:
-    // The links' periods at a tenth of the program's (the recognition
-    // searches ten times a second).
-    void initTestCase() { answer_match::set_time_scale(0.1); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup()
     {
         hidsim::reset();
         // No model window outlives its case.
-        QTRY_VERIFY(!visible_model_window());
+        QTRY_VERIFY_WITH_TIMEOUT(!visible_model_window(), testkit::k_hang_ms);
     }
 
     void style_sheet_status_bar_and_help_button()
@@ -184,7 +182,7 @@ private slots:
         QVERIFY(version);
         QCOMPARE(version->text(), QStringLiteral("VER:1.22"));
         // The version sits at the right end.
-        QTRY_VERIFY(version->geometry().right() > bar->width() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(version->geometry().right() > bar->width() - 40, testkit::k_hang_ms);
 
         clock.set(QDateTime(QDate(2024, 3, 5), QTime(9, 5, 4)));
         QVERIFY(testkit::wait_until([&] {
@@ -192,7 +190,7 @@ private slots:
                 if (l->text() == "2024/03/05 09:05:04")
                     return true;
             return false;
-        }, 5000));
+        }));
     }
 
     // The clock does no work while the start window is hidden (once a model
@@ -276,7 +274,7 @@ private slots:
             QCOMPARE(boxes.last().title, notes[click].startsWith("Need") ? QStringLiteral("Note") : QStringLiteral("提示"));
             QCOMPARE(boxes.last().icon, QMessageBox::Information);
             QCOMPARE(button_text(&w, "language_Button"), language_texts[click]);
-            QTRY_COMPARE(stored_language(dir), stored[click]);
+            QTRY_COMPARE_WITH_TIMEOUT(stored_language(dir), stored[click], testkit::k_hang_ms);
         }
     }
 
@@ -543,7 +541,7 @@ private slots:
             MainWindow w;
             MessageCapture messages;
             w.show();
-            QVERIFY(testkit::wait_until([&] { return visible_model_window() != nullptr; }, 10000));
+            QVERIFY(testkit::wait_until([&] { return visible_model_window() != nullptr; }));
             model = visible_model_window();
             QCOMPARE(QByteArray(model->metaObject()->className()), QByteArray("KQ263_INTERFACE"));
             QVERIFY(g_messages.contains("set_device_path \"sim/kq263\""));
@@ -564,7 +562,7 @@ private slots:
         MainWindow w;
         w.show();
         testkit::BoxWatcher boxes;
-        QVERIFY(boxes.wait_for(1, 10000));
+        QVERIFY(boxes.wait_for(1));
         QCOMPARE(boxes.last().title, QStringLiteral("sorry"));
         QCOMPARE(boxes.last().text, QStringLiteral("cannot connect"));
         QVERIFY(w.isVisible());
@@ -701,7 +699,7 @@ private slots:
             if (QWidget *model = visible_model_window())
                 model->close();
         });
-        QTimer::singleShot(10000, &w, [] { qApp->exit(99); });
+        QTimer::singleShot(testkit::k_hang_ms, &w, [] { qApp->exit(99); });
         const int rc = qApp->exec();
         QVERIFY(alive_after_swap);
         QCOMPARE(rc, 0);

@@ -309,10 +309,10 @@ private slots:
         auto *check = new UPDATE_CHECK;
         // Waiting where the server leaves it: connected, or its request taken.
         if (server.mode == UpdateServer::Mode::Hold) {
-            QVERIFY(testkit::wait_until([&] { return !server.requests.isEmpty(); }, 20000));
+            QVERIFY(testkit::wait_until([&] { return !server.requests.isEmpty(); }));
             QCOMPARE(server.requests, QStringList{k_info_request});
         } else {
-            QVERIFY(testkit::wait_until([&] { return server.connections > 0; }, 20000));
+            QVERIFY(testkit::wait_until([&] { return server.connections > 0; }));
         }
         QVERIFY(!logged("update check error code"));
         QVERIFY(!logged("QNetworkReply:"));
@@ -393,7 +393,7 @@ private slots:
         when_offered(poll, [](UPDATE_CHECK *d) {
             d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
-        QTimer::singleShot(15000, &w, [] { qApp->exit(99); });
+        QTimer::singleShot(testkit::k_hang_ms, &w, [] { qApp->exit(99); });
         QCOMPARE(qApp->exec(), 0);
         QCOMPARE(starts.calls.size(), 1);
         QVERIFY(!model->isVisible());
@@ -426,7 +426,7 @@ private slots:
         when_offered(poll, [](UPDATE_CHECK *d) {
             d->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok)->click();
         });
-        const bool seen = testkit::wait_until([] { return logged("the updater could not be started"); }, 15000);
+        const bool seen = testkit::wait_until([] { return logged("the updater could not be started"); });
         QCoreApplication::processEvents();
         qputenv("PATH", old_path);
         QVERIFY(seen);

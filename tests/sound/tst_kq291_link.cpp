@@ -1,4 +1,5 @@
 #include "testkit.h"
+#include "test_clock.h"
 #include "hidsim.h"
 #include "hid_device.h"
 #include "model_kq291.h"
@@ -84,15 +85,14 @@ void set_zone(const char *tz)
 class tst_kq291_link : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{SCALE};
 private slots:
     void initTestCase()
     {
         qRegisterMetaType<QQueue<quint16>>("QQueue<quint16>");
         qRegisterMetaType<QVector<QString>>("QVector<QString>");
         qRegisterMetaType<RecordMap>("QMap<uint32_t,float>");
-        answer_match::set_time_scale(SCALE);
     }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { set_zone(PC_ZONE); hidsim::reset(); }
     void cleanup() { set_zone(PC_ZONE); hidsim::reset(); }
 
@@ -600,7 +600,7 @@ private slots:
         QCOMPARE(hidsim::open_count(PATH), 101);
         QVERIFY2(testkit::wait_until([&] { return hidsim::open_handles(PATH) == 1; }),
                  qPrintable(QString::number(hidsim::open_handles(PATH))));
-        QVERIFY(hidsim::misuse().empty());
+        QCOMPARE(testkit::first_misuse(), QString());
     }
 
     // A range request that cannot be written ends as an unanswered upload

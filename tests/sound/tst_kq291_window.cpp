@@ -1,5 +1,5 @@
 #include "sound_rig.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "KQ291_interface/kq291_interface.h"
 #include "mainwindow.h"
@@ -82,18 +82,10 @@ QDateTime instrument_time(int y, int mo, int d, int h, int mi, int s)
 class tst_kq291_window : public QObject
 {
     Q_OBJECT
-private slots:
     // A zone that is not UTC under any name: the instrument's UTC+8 wall
     // time is moved into it (a UTC PC is tested by tst_kq291_zone_names).
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase()
-    {
-        answer_match::set_time_scale(0.1);
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
-
+    testkit::TestClock m_clock{0.1, "Europe/Berlin"};
+private slots:
     void polling_writes_b3()
     {
         Window win;
@@ -101,11 +93,11 @@ private slots:
         win.get<QPushButton>("start_button")->click();
         QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
         win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }, 5000));
+        QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }));
         win.get<QPushButton>("Pause_Button")->click();
         for (const QString &cmd : rig::written(PATH, 2))
             QCOMPARE(cmd, QString("b3 00"));
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }));
     }
 
     // Replugged faster than a hot-plug pass while polling: the status bar
@@ -116,12 +108,12 @@ private slots:
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
         win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }));
         hidsim::blip(PATH);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }));
         const int rows = win.rt_table()->rowCount();
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "connected"; }, 5000));
-        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= rows + 2; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "connected"; }));
+        QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= rows + 2; }));
     }
 
     void realtime_levels_data()
@@ -202,8 +194,8 @@ private slots:
         Window win;
         const QStringList offered = win.upload("24-03-07");
         QCOMPARE(offered, (QStringList{"24-03-05", "24-03-06", "24-03-07"}));
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 140; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 140; }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
         const QStringList w = rig::written(PATH, 9);
         QCOMPARE(w.at(0).left(2), QString("b5"));
         QCOMPARE(w.at(1).left(2), QString("b4"));
@@ -238,7 +230,7 @@ private slots:
         });
         QCOMPARE(win.upload("24-03-02"), (QStringList{"24-03-01", "24-03-02", "24-03-03"}));
         // Two records at one instant are two rows, in the order they came.
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }, 8000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 6; }));
         QCOMPARE(rig::written(PATH, 9).last(), QString("c4 00 00 00 02 00 00 00 05"));
         QTableWidget *t = win.read_table();
         const QStringList expected_times = {
@@ -257,9 +249,9 @@ private slots:
         rig::Boxes boxes;
         Window win;
         hidsim::unplug(PATH);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }));
         QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000));
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }));
         QVERIFY(!rig::waiting_box_visible());
     }
 
@@ -273,14 +265,14 @@ private slots:
         auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>();
         QVERIFY(dialog);
         hidsim::unplug(PATH);
-        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }));
         hidsim::clear_writes(PATH);
         auto *list = dialog->findChild<QListWidget *>("listWidget");
         list->setCurrentItem(list->item(0));
         QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
                                   "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 5000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
         QVERIFY(hidsim::writes(PATH).empty());
         QCOMPARE(win.read_table()->rowCount(), 0);
     }
@@ -295,7 +287,7 @@ private slots:
         // A range the instrument has no records for.
         win.inst->set_blocks({Block{24, 3, 1, 9, 0, 0, {}}});
         QCOMPARE(win.upload("24-03-01"), QStringList{"24-03-01"});
-        const bool said = testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 8000);
+        const bool said = testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); });
         QVERIFY2(said, qPrintable(boxes.texts().join(",") + " / " + rig::written(PATH, 9).join(",")));
         QCOMPARE(win.read_table()->rowCount(), 0);
     }
@@ -333,8 +325,8 @@ private slots:
         Window win;
         win.w->set_limit_slot(55, 0);
         win.upload("24-03-05");
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 600; }, 8000));
-        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 600; }));
+        QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }));
         const QString path = win.dir.file("stored.xlsx");
         rig::SaveNames names(path);
         win.w->SAVE_table_Slot();
@@ -376,7 +368,7 @@ private slots:
         QVERIFY(connected);
         w->get_rt_data_cmd_slot();
         auto *table = w->findChild<QTableWidget *>("RT_table_data");
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return table->rowCount() == 1; }));
         QCOMPARE(table->item(0, 1)->text(), QString("52.3"));
     }
 

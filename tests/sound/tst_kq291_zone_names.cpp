@@ -134,7 +134,7 @@ private slots:
         list->setCurrentItem(list->item(0));
         QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
                                   "click", Qt::QueuedConnection);
-        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2; }, 8000));
+        QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2; }));
 
         std::printf("ZONE clock %s\n", qPrintable(clock.first()));
         std::printf("ZONE first %s\n", qPrintable(rig::text_at(win.read_table(), 0, 0)));

@@ -1,4 +1,5 @@
 #include "KQ240_interface/kq240_interface.h"
+#include "test_clock.h"
 
 #include "frame/model_frame.h"
 #include "import_data/import_data.h"
@@ -38,6 +39,7 @@ Q_DECLARE_METATYPE(QVector<quint16>)
 class tst_kq240_window : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{1.0, "UTC"};
 private:
     std::unique_ptr<testkit::ProgramDir> m_dir;
 
@@ -65,11 +67,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
     void init() { m_dir.reset(new testkit::ProgramDir); }
     void cleanup() { m_dir.reset(); }
 
@@ -202,11 +199,11 @@ private slots:
                 if (l->text() == QLatin1String("connected"))
                     return true;
             return false;
-        }, 4000));
+        }));
 
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
-        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 2; }, 8000));
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 2; }));
         QVERIFY(sim.commands().contains(1));
         QCOMPARE(cell_text(rt, 0, 1), QStringLiteral("25.3℃"));
         QCOMPARE(cell_text(rt, 0, 3), QStringLiteral("NULL"));
@@ -229,7 +226,7 @@ private slots:
         // A stored frame after the upload has ended closes nothing and is shown.
         boxes.set_handler(nullptr);
         sim.send_raw(serialsim::answer_frame(2, {300, 301, 302, 303}));
-        QVERIFY(testkit::wait_until([&] { return read->rowCount() == 41; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return read->rowCount() == 41; }));
         QCOMPARE(cell_text(read, 40, 1), QStringLiteral("30.0℃"));
         QCOMPARE(boxes.count(), 1);
     }
@@ -247,10 +244,10 @@ private slots:
                 texts << l->text();
             return texts;
         };
-        QVERIFY(testkit::wait_until([&] { return link_text().contains("connected"); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return link_text().contains("connected"); }));
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
-        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 6000));
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }));
         // The loss is logged once, not at every poll after it.
         static std::atomic<int> not_open_lines{0};
         not_open_lines = 0;
@@ -259,7 +256,7 @@ private slots:
                 ++not_open_lines;
         });
         sim.vanish();
-        QVERIFY(testkit::wait_until([&] { return link_text().contains("in used"); }, 5000));
+        QVERIFY(testkit::wait_until([&] { return link_text().contains("in used"); }));
         const int rows = rt->rowCount();
         // Polling goes on into the void: five polls, sooner than the window's second.
         w->frame_part()->poll_timer()->setInterval(100);
@@ -518,7 +515,7 @@ private slots:
         auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
         auto poll = [&](int rows) {
             w->get_rt_data_cmd_slot();
-            return testkit::wait_until([&] { return rt->rowCount() == rows; }, 4000);
+            return testkit::wait_until([&] { return rt->rowCount() == rows; });
         };
         QVERIFY(poll(1));
         QVERIFY(poll(2));

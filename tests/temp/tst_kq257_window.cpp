@@ -1,5 +1,5 @@
 #include "KQ257_interface/kq257_interface.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "common/app_env.h"
 #include "frame/model_frame.h"
@@ -56,6 +56,7 @@ QQueue<quint16> reading(quint32 time, qint16 centi_c, quint16 centi_rh)
 class tst_kq257_window : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1, "UTC"};
 private:
     std::unique_ptr<testkit::ProgramDir> m_dir;
     std::shared_ptr<hidsim::GeneralInstrument> m_instrument;
@@ -71,14 +72,6 @@ private:
     }
 
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase()
-    {
-        answer_match::set_time_scale(0.1);
-        qputenv("TZ", "UTC");
-        tzset();
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init()
     {
         m_dir.reset(new testkit::ProgramDir);
@@ -154,7 +147,7 @@ private slots:
         QVERIFY(frame->poll_timer()->isActive());
         frame->poll_timer()->setInterval(100);   // polls sooner than the window's second
         auto *table = child<QTableWidget>(w.get(), "RT_table_data");
-        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 2; }, 8000));
+        QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 2; }));
         const hidsim::Bytes poll{0x00, 0xAA, 0x55, 0x01, 0x03, 0x03};
         const auto written = hidsim::writes(m_path);
         QVERIFY(!written.empty());
@@ -230,7 +223,7 @@ private slots:
         QCOMPARE(polt->currentIndex(), 0);
         QCOMPARE(tables->currentIndex(), 0);
         QVERIFY(w->frame_part()->poll_timer()->isActive());
-        QVERIFY(testkit::wait_until([&] { return child<QTableWidget>(w.get(), "RT_table_data")->rowCount() >= 1; }, 5000));
+        QVERIFY(testkit::wait_until([&] { return child<QTableWidget>(w.get(), "RT_table_data")->rowCount() >= 1; }));
     }
 
     // An upload that brings nothing closes the box and says so.
@@ -240,7 +233,7 @@ private slots:
         auto w = open_window();
         testkit::BoxWatcher boxes;
         upload(w.get(), boxes);
-        QVERIFY(boxes.wait_for(2, 5000));
+        QVERIFY(boxes.wait_for(2));
         QCOMPARE(boxes.boxes()[0].text, QStringLiteral("Accepting"));
         QCOMPARE(boxes.boxes()[1].text, QStringLiteral("not receive date!"));
         QCOMPARE(child<QTableWidget>(w.get(), "read_table_data")->rowCount(), 0);

@@ -2,6 +2,7 @@
 // pseudo-terminal with the simulated thermometer, the dispatcher, and the
 // thermometer window it opens.
 #include "KQ240_interface/kq240_interface.h"
+#include "test_clock.h"
 #include "mainwindow.h"
 #include "setting/setting.h"
 
@@ -42,12 +43,8 @@ QList<T *> top_levels()
 class tst_thermometer_start : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{1.0, "UTC"};
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-    }
 
     // Answers 240, 2401 and 2402 open the matching variant through the start
     // window; 257 or no answer opens nothing. Nothing is sent before the
@@ -124,7 +121,7 @@ private slots:
         sim.clear_received();
         window_kit::click(child<QPushButton>(w, "start_button"));
         auto *rt = child<QTableWidget>(w, "RT_table_data");
-        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 6000));
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }));
         QVERIFY(sim.commands().contains(1));
         QStringList row;
         for (int c = 1; c <= 4; ++c)

@@ -295,7 +295,7 @@ void tst_save_data_index::index_closes_running_box()
         d.show();
         d.activateWindow();
         QMessageBox *box = tools_kit::find_waiting_box();
-        box_was_inactive = testkit::wait_until([box] { return !box->isActiveWindow(); }, 1000);
+        box_was_inactive = testkit::wait_until([box] { return !box->isActiveWindow(); });
         d.get_save_data_index(dates("A A B"));
     });
     d.close_receive_info(false);

@@ -16,7 +16,7 @@
 #include "save_data_index/save_data_index.h"
 #include "general_instrument.h"
 #include "serialsim.h"
-#include "usb_help/answer_match.h"
+#include "test_clock.h"
 
 #include "sound_rig.h"
 #include "text_checks.h"
@@ -101,7 +101,7 @@ public:
         QMetaObject::invokeMethod(m_win.template get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         if (!choose_date())
             return false;
-        return testkit::wait_until([&] { return table(true)->rowCount() > 0 && !rig::waiting_box_visible(); }, 10000);
+        return testkit::wait_until([&] { return table(true)->rowCount() > 0 && !rig::waiting_box_visible(); });
     }
     QTableWidget *table(bool stored) override { return stored ? m_win.read_table() : m_win.rt_table(); }
     void save_table() override { m_win.w->SAVE_table_Slot(); }
@@ -152,7 +152,7 @@ public:
         const int rows = table(false)->rowCount();
         window_kit::click(window_kit::child<QPushButton>(m_w.get(), "start_button"));
         m_w->frame_part()->poll_timer()->setInterval(100);   // polls sooner than the window's second
-        const bool ok = testkit::wait_until([&] { return table(false)->rowCount() >= rows + 3; }, 10000);
+        const bool ok = testkit::wait_until([&] { return table(false)->rowCount() >= rows + 3; });
         window_kit::click(window_kit::child<QPushButton>(m_w.get(), "Pause_Button"));
         return ok;
     }
@@ -515,24 +515,17 @@ QStringList chinese_faults(const QString &path)
 class tst_window_exports_in_viewer : public QObject
 {
     Q_OBJECT
+    testkit::TestClock m_clock{0.1, "UTC"};
 
     std::unique_ptr<Session> m_session;
     QString m_session_model;
     std::unique_ptr<QTemporaryDir> m_files;
 
 private slots:
-    // The links' waits (the silence that ends an upload) at a tenth of the program's.
-    void initTestCase()
-    {
-        answer_match::set_time_scale(0.1);
-        qputenv("TZ", "UTC");
-        tzset();
-        m_files.reset(new QTemporaryDir);
-    }
+    void initTestCase() { m_files.reset(new QTemporaryDir); }
     void cleanupTestCase()
     {
         m_session.reset();
-        answer_match::set_time_scale(1.0);
     }
 
     // Every page and unit of every window, and a unit switched while
