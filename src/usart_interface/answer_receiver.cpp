@@ -23,6 +23,7 @@ bool answer_receiver::length_possible(uint8_t command, uint8_t length)
 QVector<QByteArray> answer_receiver::push(const QByteArray &bytes)
 {
     m_held += bytes;
+    m_taken += bytes.size();
     return scan(false);
 }
 

@@ -46,12 +46,15 @@ public:
     bool holding() const { return !m_held.isEmpty(); }
     // Candidate frames dropped for their sum so far.
     int bad_sums() const { return m_bad_sums; }
+    // Bytes taken in so far.
+    qint64 taken() const { return m_taken; }
 
 private:
     QVector<QByteArray> scan(bool final);
 
     QByteArray m_held;
     int m_bad_sums = 0;
+    qint64 m_taken = 0;
 };
 
 #endif

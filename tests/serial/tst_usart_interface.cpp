@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sys/ioctl.h>
 
 using serialsim::SerialThermometer;
 using serialsim::answer_frame;
@@ -343,16 +342,14 @@ private slots:
         }
         link->overtime_timer->setInterval(60000);   // the upload's end is not looked at here
         sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
-        // Everything written has been read and nothing of a frame is held.
-        auto all_taken = [&] {
-            return testkit::wait_until([&] {
-                int waiting = 0;
-                ::ioctl(int(link->serial->handle()), FIONREAD, &waiting);
-                return !sim->sending() && waiting == 0 && !link->rx.holding();
-            }, 10000);
+        // Everything written has been read (and nothing of a frame is held).
+        qint64 written = link->rx.taken();
+        auto all_read = [&](bool nothing_held) {
+            return testkit::wait_until(
+                [&] { return link->rx.taken() == written && !(nothing_held && link->rx.holding()); }, 10000);
         };
         auto lost = [&] {
-            if (!testkit::wait_until([&] { return !sim->sending(); }))
+            if (!all_read(false))
                 return false;
             QSignalSpy status(link.get(), &usart_interface::usart_connect_status);
             sim->vanish();
@@ -366,9 +363,13 @@ private slots:
             return sim->ok() && open_link(*link, sim->port_name());
         };
         QVERIFY(serial_line::play(
-            steps, line, [&](const QByteArray &read) { sim->send_raw(read); },
-            [&](Step::Kind kind) { return kind == Step::Silence ? all_taken() : lost(); }));
-        QVERIFY(all_taken());
+            steps, line,
+            [&](const QByteArray &read) {
+                sim->send_raw(read);
+                written += read.size();
+            },
+            [&](Step::Kind kind) { return kind == Step::Silence ? all_read(true) : lost(); }));
+        QVERIFY(all_read(true));
         const bool same = words_of(link->info_list) == info && words_of(link->rt_list) == rt
                           && words_of(link->read_list) == stored;
         QVERIFY2(same, qPrintable(QString("seed %1: words lost or made up (info %2/%3, real time %4/%5, "
