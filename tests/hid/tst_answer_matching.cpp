@@ -9,8 +9,9 @@
 // what was lost.
 //
 // The links' waits run ten times faster here (and so does the PC clock the
-// windows read). A fixed set of seeds runs by default; SENSAVO_SEEDS=N runs
-// N more, SENSAVO_SEED=S only seed S. A failing run prints its seed.
+// windows read). The fixed seeds run by default; SENSAVO_SEEDS=N adds
+// seeds 1 to N, SENSAVO_SEED=S runs only seed S. A failing run prints the
+// command that replays it.
 
 #include "sound_rig.h"
 
@@ -18,6 +19,7 @@
 #include "KQ291_interface/kq291_interface.h"
 #include "common/app_env.h"
 #include "general_instrument.h"
+#include "generated.h"
 #include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
 #include "usb_help/answer_match.h"
@@ -244,7 +246,8 @@ std::vector<Block> kq291_blocks(const Behaviour &b)
 // as it happens, however loaded the machine.
 void wait_all_read(const std::string &path)
 {
-    // Unplugged (a cut upload): nothing more comes.
+    // Unplugged (a cut upload): nothing more comes; what the window says
+    // of it comes queued behind the rows, and the checks wait for it.
     QVERIFY(testkit::wait_until([&] { return hidsim::unread(path) <= 0; }, 30000));
     if (hidsim::unread(path) == 0)
         QVERIFY(testkit::read_out(path, 30000));
@@ -511,19 +514,13 @@ private slots:
     void generated_data()
     {
         QTest::addColumn<quint32>("seed");
-        QList<quint32> seeds;
-        const QByteArray one = qgetenv("SENSAVO_SEED");
-        if (!one.isEmpty()) {
-            seeds << one.toUInt();
-        } else {
-            for (quint32 s = 1; s <= 12; ++s)
-                seeds << s;
-            const int more = qEnvironmentVariableIntValue("SENSAVO_SEEDS");
-            const quint32 first = quint32(std::time(nullptr));
-            for (int i = 0; i < more; ++i)
-                seeds << first + quint32(i) * 7919u;
-        }
-        for (quint32 s : seeds)
+        // Every seed that ever failed: 176 and 216 checked the rows of an
+        // upload cut short before its box was shown.
+        QList<quint32> fixed;
+        for (quint32 s = 1; s <= 12; ++s)
+            fixed << s;
+        fixed << 176 << 216;
+        for (quint32 s : testkit::seeds(fixed))
             QTest::newRow(qPrintable(QString("seed %1").arg(s))) << s;
     }
     void generated()
@@ -590,7 +587,9 @@ private:
         else
             run_general(b, &done);
         if (!done)
-            qWarning().noquote() << "FAILED:" << who << "(rerun: SENSAVO_SEED=" + QString::number(seed) + ")";
+            qWarning().noquote() << "FAILED:" << who << "; replay:"
+                                 << (seed ? testkit::replay_command("generated", seed)
+                                          : QString("named:\"%1\"").arg(QTest::currentDataTag()));
     }
 
     template <class W>
@@ -678,6 +677,21 @@ private:
             const QDateTime c = QDateTime::fromString(shown[r].time, "hh:mm:ss yyyy-MM-dd");
             QVERIFY2(a <= c, qPrintable(QString("rows %1 and %2: %3").arg(r - 1).arg(r).arg(rows_text(shown))));
         }
+    }
+
+    // Rows missing must have been told. The link posts the rows and then
+    // the notice, so the waiting box closes before the notice is shown
+    // (and an unplugged device has nothing left to read): waited for.
+    static void wait_told_if_short(int shown, int sent, const rig::Boxes &boxes)
+    {
+        if (shown >= sent)
+            return;
+        const QString cut_prefix = QString(cut_text).section("%1", 0, 0);
+        QVERIFY2(testkit::wait_until([&] {
+                     const QStringList t = boxes.texts();
+                     return !t.filter(cut_prefix).isEmpty() || t.contains("|not receive date!");
+                 }, 30000),
+                 qPrintable(QString("%1 of %2 rows shown, and nothing said").arg(shown).arg(sent)));
     }
 
     // The stored rows against what was sent: all of it, or what came
@@ -769,6 +783,7 @@ private:
         for (int i = 0; i + 3 < words.size(); i += 4)
             sent << Row{shown_time(quint32(words[i + 2]) | quint32(words[i + 3]) << 16),
                         QString::number(words[i] / 10.0, 'f', 2)};
+        wait_told_if_short(read->rowCount(), sent.size(), boxes);
         check_stored(table_rows(read), sent, boxes.texts());
         *done = !QTest::currentTestFailed();
     }
@@ -878,6 +893,7 @@ private:
             return rows;
         };
         const QVector<Row> stored_shown = table_rows(w->findChild<QTableWidget *>("read_table_data"));
+        wait_told_if_short(stored_shown.size(), samples.size(), boxes);
         // Cut short: what came is the samples up to the cut, sorted.
         if (stored_shown.size() < samples.size())
             samples.resize(stored_shown.size());
