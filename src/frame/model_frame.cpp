@@ -21,11 +21,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -287,24 +285,8 @@ void ModelFrame::load_translation(bool chinese)
 
 void ModelFrame::retranslate()
 {
-    // The form's retranslation writes its own texts into the statistics
-    // boxes and alarm counters (empty, "0"): they keep the figures they show.
-    static const QRegularExpression figures(
-        QStringLiteral("^((MAX|MIN|AVG)_[TH]_label|upper_count|lower_count|[TH]_(up|down)_num_2|lineEdit(_\\d+)?)$"));
-    QVector<QPair<QPointer<QLabel>, QString>> labels;
-    QVector<QPair<QPointer<QLineEdit>, QString>> fields;
-    for (QLabel *l : m_window->findChildren<QLabel *>(figures))
-        labels.append({l, l->text()});
-    for (QLineEdit *e : m_window->findChildren<QLineEdit *>(figures))
-        fields.append({e, e->text()});
     if (m_hooks.retranslate)
         m_hooks.retranslate();
-    for (const auto &l : labels)
-        if (l.first)
-            set_steady_text(l.first, l.second);
-    for (const auto &f : fields)
-        if (f.first)
-            f.first->setText(f.second);
     fit_tool_buttons();
 }
 

@@ -10,10 +10,12 @@
 // Bounds the generator reaches past: KQ285 levels are 16-bit hundredths
 // (stored: tenths) with weighting codes 0-2 and beyond; KQ174 readings
 // signed 32-bit tenths, beyond the ±65535 of the statistics limits, mode
-// codes 0-4 and beyond; KQ186 single-precision pascals, unit codes 0-13 and
-// beyond (also past 8 bits); KQ263 32-bit hundredths of a lux; KQ278
-// 16-bit hundredths of m/s (stored: thousandths); KQ291 16-bit tenths;
-// KQ257 signed 16-bit hundredths of ℃ and unsigned hundredths of %RH.
+// codes 0-4 and beyond (the word's low byte); KQ186 single-precision
+// pascals, unit codes 0-13 and beyond (also past 8 bits); KQ263 32-bit
+// hundredths of a lux (single precision holds them exactly only below
+// 41943 lux); KQ278 16-bit hundredths of m/s (stored: thousandths); KQ291
+// 16-bit tenths (a stored 0 ends its block); KQ257 signed 16-bit
+// hundredths of ℃ and unsigned hundredths of %RH.
 #include "decimal_expect.h"
 #include "general_instrument.h"
 #include "instrument_words.h"
@@ -204,7 +206,7 @@ inline const QVector<Model> &models()
         windowed<KQ174_INTERFACE>(m);
         m.modes = m.follows = m.upload = true;
         m.instrument_modes = 5;
-        m.odd_codes = {5, 9, 255, 256, 261};
+        m.odd_codes = {5, 9, 255};   // the mode is the word's low byte: 256 is mode 0
         m.odd_stored = true;
         m.reading = [](QRandomGenerator &g, bool) {
             return dec(usual_or_any(g, -100, 200000, -2147483647 - 1, 2147483647), 1);
