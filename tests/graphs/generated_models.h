@@ -83,6 +83,8 @@ struct Model
     std::function<Dec(Dec reading, int in)> exact = [](Dec r, int) { return r; };
     // Rows cut to their decimals instead of rounding (the dial may do either).
     bool cut_rows = false;
+    // The dial shows the value in single precision (the KQ263's, as its form gives it).
+    bool single_dial = false;
     std::function<int(int in, bool stored)> row_decimals = [](int, bool) { return 2; };
     // Decimals of the value cell's text (a stored tenth written "65.50").
     std::function<int(int in, bool stored)> text_decimals = [](int, bool) { return -1; };
@@ -287,6 +289,7 @@ inline const QVector<Model> &models()
             return fc ? Dec{__int128(h) * ten(12) / 1076, 12} : dec(h, 2);
         };
         m.cut_rows = true;
+        m.single_dial = true;
         m.rt_row_pc_time = true;
         m.unit_cell = [](int fc, int, bool) { return QString(fc ? "fc" : "lux"); };
         m.box_unit = [](int fc, bool) { return QString(fc ? "fc" : "lux"); };

@@ -88,7 +88,7 @@ struct Row
 struct Kq240Run
 {
     testkit::ProgramDir dir;
-    testkit::FixedClock clock{PC_TIME};
+    testkit::FixedClock clock{QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch())};
     testkit::SoundCounter sounds;
     serialsim::SerialThermometer sim;
     std::unique_ptr<KQ240_INTERFACE> w;
@@ -224,7 +224,8 @@ class tst_generated_kq240 : public QObject
             if (!r.polling)
                 return QString();
             r.now += s.arg;
-            r.clock.set(PC_TIME.addSecs(r.now));
+            // The PC's clock gives local time, as the program's does.
+            r.clock.set(QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch() + r.now));
             r.sim.set_channels(s.rows.first());
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");

@@ -108,7 +108,7 @@ struct RtRow
 struct Run
 {
     testkit::ProgramDir dir;
-    testkit::FixedClock clock{PC_TIME};
+    testkit::FixedClock clock{QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch())};   // local, as the PC's
     testkit::SoundCounter sounds;
     const Model &m;
     std::shared_ptr<Script> script = std::make_shared<Script>();
@@ -307,7 +307,8 @@ class tst_generated_windows : public QObject
         std::vector<Block> blocks;
         QStringList dates;
         for (const Rec &x : records) {
-            const QDateTime t = QDateTime::fromSecsSinceEpoch(x.time, Qt::UTC);
+            // The meter's clock keeps China time (UTC+8), the PC's own when the PC is on UTC.
+            const QDateTime t = QDateTime::fromSecsSinceEpoch(x.time, Qt::OffsetFromUTC, zone_offset() ? 8 * 3600 : 0);
             const std::vector<uint16_t> sample{quint16(scaled(x.reading, 1))};
             blocks.push_back(x.time ? Block{t.date().year() - 2000, t.date().month(), t.date().day(), t.time().hour(),
                                             t.time().minute(), t.time().second(), sample}
@@ -387,7 +388,7 @@ class tst_generated_windows : public QObject
             r.script->next_rt << rec;
             if (m.next_reading)
                 m.next_reading(*r.device, rec);
-            r.clock.set(PC_TIME.addSecs(qint64(rec.time) - T0));
+            r.clock.set(QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0)));
             const quint32 pc = quint32(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0));
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
@@ -650,9 +651,12 @@ class tst_generated_windows : public QObject
             const int dial_in = m.modes ? r.last.mode : r.shown;
             const Dec exact = m.exact(r.last.reading, dial_in);
             const int dd = decimals_of(text);
-            // A window that cuts its rows to the unit's decimals may show the row's value.
-            const bool ok = text == rounded(exact, dd)
-                            || (m.cut_rows && !text.isEmpty() && same(dec(text), m.value(r.last.reading, dial_in)));
+            // A window that cuts its rows to the unit's decimals may show the
+            // row's value; a single-precision dial, within a float's precision.
+            const Dec row = m.value(r.last.reading, dial_in);
+            const double off = qAbs(text.toDouble() - as_double(row));
+            const bool ok = text == rounded(exact, dd) || (m.cut_rows && !text.isEmpty() && same(dec(text), row))
+                            || (m.single_dial && !text.isEmpty() && off <= 0.01 + 2e-7 * qAbs(as_double(row)));
             if ((!text.isEmpty() || r.counters_fresh) && !ok)
                 return QString("dial %1, the last reading %2").arg(text, rounded(exact, qMax(dd, 2)));
         }
@@ -820,6 +824,10 @@ private slots:
         QTest::newRow("KQ285 the weighting on view clicked")
             << "KQ285" << QVector<Step>{{Op::Start}, {Op::Click, 0}, poll(6550, 1), poll(7020, 2), poll(7025, 3),
                                         {Op::Click, 0}, poll(8000, 4)};
+        // 150448.71 lux held in single precision was 150448.703125: boxes 150448.70.
+        QTest::newRow("KQ263 hundredths above what a float holds")
+            << "KQ263" << QVector<Step>{{Op::Start}, poll(15044871, 1), {Op::Click, 1}, poll(19464051, 2),
+                                        {Op::Click, 0}};
         // 36.66 m/s is 120.2448 ft/s: the row 120.245, the minimum no other number.
         QTest::newRow("KQ278 ft/s boxes of the rows' thousandths")
             << "KQ278" << QVector<Step>{{Op::Click, 1}, {Op::Start}, poll(3666, 1), poll(3667, 2), {Op::Export}};
