@@ -1,7 +1,6 @@
 #include "usb_help/kq291_hid_interdace.h"
 
 #include "common/app_env.h"
-#include "usb_help/usb_helper.h"
 #include "usb_help/utc_zone.h"
 
 #include <QDebug>
@@ -21,11 +20,6 @@ const uint8_t CMD_CLEAR = 0x8F;
 const uint8_t CMD_RANGE = 0xC4;
 const uint8_t COUNT_ANSWER = 0xEF;
 
-const struct { unsigned short vendor, product; } USB_IDS[] = {
-    {usb_ids::vendor_a, usb_ids::product_a},
-    {usb_ids::vendor_b, usb_ids::product_b},
-};
-
 int from_bcd(uint8_t x) { return (x >> 4) * 10 + (x & 0x0F); }
 char to_bcd(int v) { return char(((v / 10) % 10) << 4 | (v % 10)); }
 
@@ -37,211 +31,48 @@ void append_be32(QByteArray &out, quint32 v)
 }
 
 KQ291_HID_INTERDACE::KQ291_HID_INTERDACE()
-    : QThread(nullptr)
+    : HidRunLoop("hid link success zzzzzzzzzzzzzzz", "hid link success eeeeeeeeeeeeeeee")
 {
     // The answers cross threads by queued signals.
     qRegisterMetaType<QQueue<quint16>>("QQueue<quint16>");
     qRegisterMetaType<QVector<QString>>("QVector<QString>");
     qRegisterMetaType<QMap<uint32_t, float>>("QMap<uint32_t,float>");
     last_activity.start();
-    states = new LinkStates(this);
-    connect(states, &LinkStates::state, this, &KQ291_HID_INTERDACE::HID_status_update);
 }
 
 KQ291_HID_INTERDACE::~KQ291_HID_INTERDACE()
 {
+    finish();
+}
+
+bool KQ291_HID_INTERDACE::owes_answer_locked() const
+{
+    return polls.in_flight() || last_cmd == 2 || last_cmd == 3 || last_cmd == 5;
+}
+
+void KQ291_HID_INTERDACE::instrument_reset_locked()
+{
+    forget_polls_locked();
+}
+
+void KQ291_HID_INTERDACE::while_not_connected()
+{
+    // Unplugged or dropped: nothing will answer what is awaited.
+    Outcome out;
     {
-        // Under the lock run() starts the hot-plug thread with.
-        std::lock_guard<std::mutex> lock(state_mutex);
-        stop_flag.set();
+        std::lock_guard<std::mutex> lock(link_mutex);
+        if (!connected && (last_cmd == 2 || last_cmd == 3 || last_cmd == 5))
+            out = settle_locked(true, true, true);
     }
-    plug_loop.stop();
-    quit();
-    wait();
-    {
-        std::lock_guard<std::mutex> lock(state_mutex);
-        hid_device *dev = device.exchange(nullptr);
-        if (dev)
-            hid_close(dev);
-        retired.close_all();
-        handle.store(nullptr);
-        connected = false;
-    }
-    hid_exit();
+    deliver(out);
 }
 
-void KQ291_HID_INTERDACE::stop()
+bool KQ291_HID_INTERDACE::write_command_locked(const QByteArray &bytes)
 {
-    stop_flag.set();
-}
-
-void KQ291_HID_INTERDACE::set_handle(hid_device *dev)
-{
-    hid_device *old = device.exchange(dev);
-    if (old != dev)
-        retired.add(old);   // the reader may still be waiting on it
-    handle.store(dev);
-    health.new_handle(dev);
-    if (old && old != dev)
-        stop_flag.wake();   // for the reader to close
-}
-
-void KQ291_HID_INTERDACE::close_retired()
-{
-    std::lock_guard<std::mutex> lock(state_mutex);
-    retired.close_all();
-}
-
-void KQ291_HID_INTERDACE::drop_dead_device(hid_device *dev)
-{
-    std::lock_guard<std::mutex> lock(state_mutex);
-    drop_dead_locked(dev);
-}
-
-void KQ291_HID_INTERDACE::drop_dead_locked(hid_device *dev)
-{
-    if (!dev || device.load() != dev)
-        return;   // replaced meanwhile
-    connected = false;
-    set_handle(nullptr);
-    health.dropped();
-    states->dead_handle();
-}
-
-void KQ291_HID_INTERDACE::confirm_device(hid_device *dev)
-{
-    if (!states->awaiting())
-        return;
-    std::lock_guard<std::mutex> lock(state_mutex);
-    if (device.load() == dev)
-        states->answered();
-}
-
-void KQ291_HID_INTERDACE::hid_connect(QString path)
-{
-    hid_init();
-    hid_device *dev = hid_open_path(path.toLatin1().constData());
-    if (!dev) {
-        // Busy (held by another program, or still by the recognition's test
-        // open): the hot-plug pass opens it once it is free.
-        std::lock_guard<std::mutex> lock(state_mutex);
-        device_path = path;
-        return;
-    }
-    answer_match::drain(dev);
-    {
-        std::lock_guard<std::mutex> lock(state_mutex);
-        forget_polls_locked();
-        set_handle(dev);
-        device_path = path;
-        connected = true;
-        stop_flag.wake();
-        // Hot-plug states decided before this moment are stale now.
-        states->connected_directly();
-    }
-    qDebug() << "hid link success zzzzzzzzzzzzzzz";
-    emit HID_status_update(0);
-}
-
-void KQ291_HID_INTERDACE::run()
-{
-    {
-        // Not once the destructor has begun: it would not wait for it.
-        std::lock_guard<std::mutex> lock(state_mutex);
-        if (stop_flag)
-            return;
-        plug_loop.start();
-    }
-    while (!stop_flag) {
-        // Before looking: a device handed over from now on wakes the wait.
-        const unsigned long seen = stop_flag.work_seen();
-        // No read is in progress here: handles given up can go.
-        close_retired();
-        if (connected) {
-            hid_receive();
-        } else {
-            // Unplugged or dropped: nothing will answer what is awaited.
-            Outcome out;
-            {
-                std::lock_guard<std::mutex> lock(state_mutex);
-                if (!connected && (last_cmd == 2 || last_cmd == 3 || last_cmd == 5))
-                    out = settle_locked(true, true, true);
-            }
-            deliver(out);
-            stop_flag.wait_work(seen);
-        }
-    }
-}
-
-void KQ291_HID_INTERDACE::hot_pulg_check_slot()
-{
-    plug_paths.clear();
-    if (hid_init() < 0) {
-        qDebug() << "hid init failed";
-        return;
-    }
-    for (const auto &ids : USB_IDS) {
-        hid_device_info *list = hid_enumerate(ids.vendor, ids.product);
-        for (hid_device_info *d = list; d; d = d->next)
-            plug_paths.push_back(QString::fromLatin1(d->path));
-        hid_free_enumeration(list);
-    }
-    // Decided and posted under the lock, so states leave in the order
-    // decided and none decided before a direct connect follows it.
-    std::lock_guard<std::mutex> lock(state_mutex);
-    if (!plug_paths.contains(device_path)) {
-        connected = false;
-        set_handle(nullptr);
-        // Unplugged: the instrument owes nothing asked before.
-        forget_polls_locked();
-        health.gone();
-        states->gone();
-        states->post(1);
-        return;
-    }
-    if (connected || !health.may_reopen())
-        return;
-    hid_device *dev = hid_open_path(device_path.toLatin1().constData());
-    if (!dev)
-        return;
-    // Reopened after reads failed while the path stayed: what the
-    // instrument queued meanwhile answers what it was asked, and is taken
-    // as such. Only when nothing is owed is it stale.
-    if (!polls.in_flight() && last_cmd != 2 && last_cmd != 3 && last_cmd != 5)
-        answer_match::drain(dev);
-    // A handle dropped as dead is retried quietly: the spell was logged.
-    const bool retry = states->awaiting();
-    set_handle(dev);
-    connected = true;
-    stop_flag.wake();
-    if (!retry)
-        qDebug() << "hid link success eeeeeeeeeeeeeeee";
-    states->reopened();
-}
-
-bool KQ291_HID_INTERDACE::write_locked(const QByteArray &bytes)
-{
-    last_activity.restart();
-    if (!connected)
-        return false;
-    hid_device *dev = device.load();
-    const int written = usb_write(bytes.constData(), bytes.size());
+    const bool written = write_locked(bytes);
     // A wait for the answer counts from when the command went out.
     last_activity.restart();
-    if (written >= 0) {
-        health.succeeded(HandleHealth::Write, dev);
-        return true;
-    }
-    // A command lost; writes that keep failing are a dead handle, as reads are.
-    const HandleHealth::Failure f = health.failed(HandleHealth::Write, dev);
-    if (f.starts_spell) {
-        const wchar_t *error = dev ? hid_error(dev) : nullptr;
-        qDebug().noquote() << "hid_write failed:" << (error ? QString::fromWCharArray(error) : QString("no device"))
-                           << bytes.toHex(' ');
-    }
-    if (f.dead)
-        drop_dead_locked(dev);
-    return false;
+    return written;
 }
 
 void KQ291_HID_INTERDACE::forget_polls_locked()
@@ -304,11 +135,11 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     // A command no answer comes for leaves the poll in flight its answer.
     if (poll || cmd == 2 || cmd == 3 || !polls.in_flight())
         last_cmd = uint8_t(cmd);
-    if (drain_first && !reading && connected)
-        answer_match::drain(device.load());
+    if (drain_first)
+        drain_locked();
     if (poll)
         polls.sent(second);   // before the write: a prompt answer may be read first
-    const bool written = write_locked(bytes);
+    const bool written = write_command_locked(bytes);
     if (poll && written)
         polls.written();
     else if (poll)
@@ -329,7 +160,7 @@ void KQ291_HID_INTERDACE::send_held_locked()
     }
 }
 
-bool KQ291_HID_INTERDACE::take_answer_report_locked()
+bool KQ291_HID_INTERDACE::take_answer_report_locked(const uint8_t *report)
 {
     // Of a record range, the blocks asked for and one copy are kept; where a
     // copy begins is found once the instrument has fallen silent. An index
@@ -337,7 +168,7 @@ bool KQ291_HID_INTERDACE::take_answer_report_locked()
     const qint64 most = last_cmd == 3 ? MAX_INDEX_BYTES : 2 * qint64(range_bytes);
     if (raw_reports.size() >= most) {
         qDebug() << "hid: a report after the whole answer is dropped:"
-                 << QByteArray(reinterpret_cast<const char *>(report_buf), 8).toHex(' ');
+                 << QByteArray(reinterpret_cast<const char *>(report), 8).toHex(' ');
         return false;
     }
     return true;
@@ -438,7 +269,7 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd)
     const bool was_connected = connected;
     bool written;
     {
-        std::lock_guard<std::mutex> lock(state_mutex);
+        std::lock_guard<std::mutex> lock(link_mutex);
         if (cmd == 2)
             count_requests = 1;
         written = send_command_locked(cmd);
@@ -460,7 +291,7 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
 {
     bool written;
     {
-        std::lock_guard<std::mutex> lock(state_mutex);
+        std::lock_guard<std::mutex> lock(link_mutex);
         last_cmd = uint8_t(cmd);
         if (cmd != 5)
             return;
@@ -473,9 +304,8 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
         QByteArray bytes(1, char(CMD_RANGE));
         append_be32(bytes, quint32(data));
         append_be32(bytes, quint32(data2));
-        if (!reading && connected)
-            answer_match::drain(device.load());
-        written = write_locked(bytes);
+        drain_locked();
+        written = write_command_locked(bytes);
         // Nothing will answer: the reader must not end it a second time.
         if (!written)
             last_cmd = 0;
@@ -487,39 +317,12 @@ void KQ291_HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
     }
 }
 
-void KQ291_HID_INTERDACE::hid_receive()
+void KQ291_HID_INTERDACE::report_read(const uint8_t *report_buf, int n)
 {
-    if (!connected)
-        return;
-    hid_device *dev;
-    {
-        std::lock_guard<std::mutex> lock(state_mutex);
-        dev = device.load();
-        reading = dev != nullptr;
-    }
-    const int n = dev ? hid_read_timeout(dev, report_buf, REPORT_SIZE, READ_SLICE_MS) : -1;
-    {
-        std::lock_guard<std::mutex> lock(state_mutex);
-        reading = false;
-    }
-    if (n >= 0) {
-        if (health.succeeded(HandleHealth::Read, dev))
-            confirm_device(dev);
-    } else {
-        // One failed read is no loss; a run of them is a dead handle.
-        const HandleHealth::Failure f = health.failed(HandleHealth::Read, dev);
-        if (f.starts_spell) {
-            const wchar_t *error = dev ? hid_error(dev) : nullptr;
-            qDebug().noquote() << "hid read failed:" << (error ? QString::fromWCharArray(error) : QString("no device"));
-        }
-        if (f.dead)
-            drop_dead_device(dev);
-    }
-
     Outcome out;
     {
-        std::lock_guard<std::mutex> lock(state_mutex);
-        if (n > 0) {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        {
             last_activity.restart();
             switch (last_cmd) {
             case 1: {
@@ -566,7 +369,7 @@ void KQ291_HID_INTERDACE::hid_receive()
                 }
                 Q_FALLTHROUGH();
             case 5:
-                if (take_answer_report_locked())
+                if (take_answer_report_locked(report_buf))
                     raw_reports.append(reinterpret_cast<const char *>(report_buf), n);
                 break;
             default:
@@ -574,24 +377,30 @@ void KQ291_HID_INTERDACE::hid_receive()
                          << QByteArray(reinterpret_cast<const char *>(report_buf), 8).toHex(' ');
                 break;
             }
-        } else {
-            if (n == 0 && last_cmd == 1 && polls.give_up_if_late()) {
-                last_cmd = 0;
-                send_held_locked();
-            }
-            if (n < 0 || last_activity.elapsed() >= answer_match::scaled(READ_TIMEOUT_MS)) {
-                // Silence is counted from the last command or report: a read
-                // that began before a command was written does not end it. A
-                // count may still come after a silence while the instrument
-                // stays connected; only a long one gives it up.
-                out = settle_locked(last_activity.elapsed() >= answer_match::scaled(COUNT_WAIT_MS),
-                                    n < 0 || last_activity.elapsed() >= answer_match::scaled(ANSWER_WAIT_MS), n < 0);
-            }
         }
     }
     deliver(out);
-    if (n < 0)
-        msleep(20);   // a failing device: let the hot-plug check catch up
+}
+
+void KQ291_HID_INTERDACE::nothing_read(bool failed)
+{
+    Outcome out;
+    {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        if (!failed && last_cmd == 1 && polls.give_up_if_late()) {
+            last_cmd = 0;
+            send_held_locked();
+        }
+        if (failed || last_activity.elapsed() >= answer_match::scaled(READ_TIMEOUT_MS)) {
+            // Silence is counted from the last command or report: a read
+            // that began before a command was written does not end it. A
+            // count may still come after a silence while the instrument
+            // stays connected; only a long one gives it up.
+            out = settle_locked(last_activity.elapsed() >= answer_match::scaled(COUNT_WAIT_MS),
+                                failed || last_activity.elapsed() >= answer_match::scaled(ANSWER_WAIT_MS), failed);
+        }
+    }
+    deliver(out);
 }
 
 KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_count, bool give_up_answer, bool gone)
@@ -646,7 +455,7 @@ void KQ291_HID_INTERDACE::receive_overtime_slot()
     uint8_t cmd;
     QByteArray raw;
     {
-        std::lock_guard<std::mutex> lock(state_mutex);
+        std::lock_guard<std::mutex> lock(link_mutex);
         cmd = last_cmd;
         raw = raw_reports;
     }
@@ -658,7 +467,7 @@ void KQ291_HID_INTERDACE::finish_collection(uint8_t cmd, const QByteArray &raw)
     if (cmd == 3) {
         const QVector<QString> index = decode_date_index(raw);
         {
-            std::lock_guard<std::mutex> lock(state_mutex);
+            std::lock_guard<std::mutex> lock(link_mutex);
             date_index = index;
         }
         if (index.isEmpty())

@@ -3,24 +3,16 @@
 
 #include "data_process/data_process.h"
 #include "usb_help/answer_match.h"
-#include "usb_help/link_guard.h"
-#include "usb_help/plug_loop.h"
-#include "usb_help/stop_flag.h"
-#include "usb_help/usb_operate.h"
+#include "usb_help/hid_run_loop.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMap>
-#include <mutex>
 #include <QQueue>
 #include <QString>
-#include <QThread>
 #include <QVector>
 
-#include <hidapi.h>
-
-#include <atomic>
 #include <cstdint>
 
 // Link of the KQ291 sound level meter. The instrument takes single command
@@ -28,20 +20,17 @@
 // records come in two stages: the record count and a date index, then the
 // record blocks of one range.
 //
-// Threads: commands are written from the GUI thread and, for the follow-up
-// requests after the record count, from the reader thread; the hot-plug
-// check runs in a thread of its own. Everything the threads share is either
-// atomic or guarded by `state_mutex`, and signals leave the link threads
-// queued. The link shows nothing itself.
-class KQ291_HID_INTERDACE : public QThread, public USB_OPERATE, public HID_DATA_PROCESS
+// Commands are written from the GUI thread and, for the follow-up requests
+// after the record count, from the reader thread (HidRunLoop); what they
+// share is guarded by `link_mutex`. The link shows nothing itself.
+class KQ291_HID_INTERDACE : public HidRunLoop, public HID_DATA_PROCESS
 {
     Q_OBJECT
 public:
     // Silence after which a date index or record range is complete.
     static constexpr int READ_TIMEOUT_MS = 1000;
-    // The longest a read waits, so that a stop is seen at once.
-    static constexpr int READ_SLICE_MS = 50;
-    static constexpr int REPORT_SIZE = 64;
+    static constexpr int READ_SLICE_MS = read_slice_ms;
+    static constexpr int REPORT_SIZE = report_size;
     static constexpr int BLOCK_SIZE = 128;
     static constexpr int SAMPLES_PER_BLOCK = 60;
     // A date index longer than this is no index (349525 blocks).
@@ -57,10 +46,6 @@ public:
 
     KQ291_HID_INTERDACE();
     ~KQ291_HID_INTERDACE() override;
-
-    void hid_connect(QString path);
-    void stop();
-    bool is_connected() const { return connected.load(); }
 
     // Offset from UTC, in seconds, of the wall clock the instrument keeps:
     // UTC+8, except on a PC kept on UTC (under any of its names), whose
@@ -87,23 +72,22 @@ public slots:
     void HID_interface_cmd(int cmd);
     void HID_interface_cmd(int cmd, int data, int data2);
     void receive_overtime_slot();
-    void hot_pulg_check_slot();
 
 signals:
-    void HID_status_update(int status);
     void HID_get_rt_data(QQueue<quint16> rt_data);
     void get_save_data_index(QVector<QString> save_data);
     void HID_get_save_data_cnt(int num);
     void get_save_data(QMap<uint32_t, float> data);
     void not_get_any_data();
-    // After get_save_data: the record range ended because the instrument
-    // went (a failed read or an unplug), not because it fell silent.
-    void upload_cut_short();
     // After the clock command while connected: whether the report was written.
     void clock_sync_done(bool written);
 
 protected:
-    void run() override;
+    void report_read(const uint8_t *report, int n) override;
+    void nothing_read(bool failed) override;
+    void while_not_connected() override;
+    bool owes_answer_locked() const override;
+    void instrument_reset_locked() override;
 
 private:
     // What a receive step has to report, emitted once no lock is held.
@@ -117,51 +101,33 @@ private:
         bool cut_short = false;   // ended by the instrument going, not by silence
         QByteArray raw;
     };
-    void hid_receive();
-    // `state_mutex` held: the instrument fell silent or went. A date index
+    // `link_mutex` held: the instrument fell silent or went. A date index
     // or record range ends with what came, or when nothing came only when
     // give_up_answer; a count request only when give_up_count.
     // gone: the instrument went (a failed read or an unplug).
     Outcome settle_locked(bool give_up_count, bool give_up_answer, bool gone);
-    // `state_mutex` held: polls sent before now are not waited for.
+    // `link_mutex` held: polls sent before now are not waited for.
     void forget_polls_locked();
-    // `state_mutex` held: the poll in flight is answered or given up; the
+    // `link_mutex` held: the poll in flight is answered or given up; the
     // request held behind it goes out.
     void send_held_locked();
-    // `state_mutex` held: a report of a date index or record range; false
+    // `link_mutex` held: a report of a date index or record range; false
     // when it repeats an answer already whole.
-    bool take_answer_report_locked();
+    bool take_answer_report_locked(const uint8_t *report);
     void deliver(const Outcome &out);
-    // Both need `state_mutex` held.
-    bool write_locked(const QByteArray &bytes);
+    // Both need `link_mutex` held.
+    // Writes the command and restarts the wait for its answer.
+    bool write_command_locked(const QByteArray &bytes);
     bool send_command_locked(int cmd);
     // Decodes what a date-index or record answer collected and emits it.
     void finish_collection(uint8_t cmd, const QByteArray &raw);
-    // `state_mutex` held: a new handle (or none); the old one is retired.
-    void set_handle(hid_device *dev);
-    void close_retired();
-    // Reader thread: see HID_INTERDACE.
-    void drop_dead_device(hid_device *dev);
-    void drop_dead_locked(hid_device *dev);   // state_mutex held
-    void confirm_device(hid_device *dev);
 
-    // Set to end the reader; woken also by a device to read from.
-    StopFlag stop_flag;
-    std::atomic<bool> connected{false};
     uint8_t last_cmd = 0;
-    std::atomic<hid_device *> device{nullptr};
-    QString device_path;
-    QVector<QString> plug_paths;
     QVector<QString> date_index;
-    unsigned char report_buf[REPORT_SIZE] = {};
     QByteArray raw_reports;
 
-    // Guards last_cmd, date_index, raw_reports, device_path, handle,
-    // count_requests, last_activity, reading, answer_reports and every
-    // write to the device.
-    mutable std::mutex state_mutex;
+    // Under `link_mutex`, as everything above.
     int count_requests = 0;
-    bool reading = false;             // the reader is inside a read
     // Rows take their poll's second: a poll asked for while one is
     // unanswered is not sent, so no two go out in one second.
     PollsWaiting polls{false};
@@ -170,13 +136,6 @@ private:
     bool upload_held = false;
     int range_bytes = 0;              // of the record range asked for
     QElapsedTimer last_activity;      // last command written or report read
-    // Replaced or vanished handles, closed by the reader between reads.
-    RetiredHandles retired;
-    // States are posted with `state_mutex` held.
-    LinkStates *states = nullptr;
-    HandleHealth health;
-    // Last: its pass uses the members above.
-    PlugLoop plug_loop{100, [this] { hot_pulg_check_slot(); }};
 };
 
 #endif

@@ -46,10 +46,10 @@ struct LinkKind<KQ291_HID_INTERDACE>
     static void plug() { hidsim::plug(hidsim::model_device("KQ291"), std::make_shared<hidsim::Kq291Instrument>()); }
     static void open(KQ291_HID_INTERDACE &link)
     {
-        link.hid_connect(QString::fromStdString(path()));
         link.start();
+        link.hid_connect(QString::fromStdString(path()));
     }
-    static const char *write_failure() { return "hid_write failed"; }
+    static const char *write_failure() { return "hid write failed"; }
 };
 
 // A link on its plugged instrument, its states and real-time answers heard

@@ -112,8 +112,9 @@ bool wait_until(const std::function<bool()> &pred, int timeout_ms = 5000);
 class Heard : public QObject
 {
 public:
-    template <typename Sender, typename... Args>
-    Heard(const Sender *sender, void (Sender::*signal)(Args...))
+    // The signal may be declared in a base class of the sender's.
+    template <typename Sender, typename Declarer, typename... Args>
+    Heard(const Sender *sender, void (Declarer::*signal)(Args...))
     {
         connect(sender, signal, this, [this](Args... args) { m_calls.append(QVariantList{QVariant::fromValue(args)...}); });
     }

@@ -34,6 +34,118 @@ private slots:
         row("mean of 1, 2 and 2", rounded_text(exact_mean({1, 2, 2}, 0), 2), "1.67");
         row("dial value of 0.485", QString::number(rounded_value(exact_count(485, 3), 2), 'f', 2), "0.49");
         row("not finite", rounded_text(exact_reading(std::nan(""), 2), 2), "nan");
+        // Scales past what 128 bits carry: 10^39 and more overflowed, 10^128 was 0.
+        row("a hundredth to 45 decimals", rounded_text(exact_count(1, 2), 45),
+            "0.010000000000000000000000000000000000000000000");
+        row("a reading at scale 60", rounded_text(exact_reading(0.5, 60), 1), "0.5");
+        row("a mean at scale 130", rounded_text(exact_mean({0.25, 0.75}, 130), 2), "0.50");
+        row("a power past 10^38", units_text(power_of_ten(130), 0), "100000000000000000000000000000000000000");
+    }
+
+    // Texts read as the model holds them: as written up to 15 significant
+    // digits and 15 decimals, else rounded once at the coarser of the two;
+    // 10^15 and more, or no finite number, is a number it cannot hold.
+    void readings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("held");   // "unreadable", "no number" or the number
+        const QString sixty = "41." + QString(60, '5');
+        const QString four_hundred = "1" + QString(399, '7');
+        const struct
+        {
+            const char *name;
+            QString text;
+            const char *held;
+        } rows[] = {
+            {"as written", "12.50", "12.50"},
+            {"3.3000000000000003", "3.3000000000000003", "3.3"},
+            {"0.30000000000000004", "0.30000000000000004", "0.3"},
+            {"1e-130", "1e-130", "0"},
+            {"1e-45 written out", "0." + QString(44, '0') + "1", "0"},
+            {"sixty decimals", sixty, "41.5555555555556"},
+            {"four hundred digits", four_hundred, "unreadable"},
+            {"four hundred decimals", "0." + QString(400, '9'), "1"},
+            {"1e308", "1e308", "unreadable"},
+            {"largest finite double written out", "1797693134862315" + QString(293, '0'), "unreadable"},
+            {"15 digits", "-999999999999999", "-999999999999999"},
+            {"carried to 10^15", "999999999999999.5", "unreadable"},
+            {"10^15", "1E+15", "unreadable"},
+            {"half at the 15th decimal", "-0.0000000000000005", "-0.000000000000001"},
+            {"below half of it", "0.00000000000000049999", "0"},
+            {"15 significant digits with decimals", "1234567890.12345678", "1234567890.12346"},
+            {"exponent forms", "-1.5e2", "-150"},
+            {"exponent of many digits", "2e-000000000000000000000000001", "0.2"},
+            {"exponent past any text", "1e-99999999999999999999", "0"},
+            {"point first", ".5", "0.5"},
+            {"point last", "+5.", "5"},
+            {"minus zero", "-0", "0"},
+            {"minus zero with decimals", "-0.000", "0.000"},
+            {"inf", "-inf", "unreadable"},
+            {"Infinity", "Infinity", "unreadable"},
+            {"nan", "NaN", "unreadable"},
+            {"a word", "abc", "no number"},
+            {"a bare exponent", "1e", "no number"},
+            {"a number and a unit", "4.0m/s", "no number"},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.name) << r.text << QString::fromLatin1(r.held);
+    }
+    void readings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, held);
+        frame::Reading r;
+        const frame::ReadResult result = frame::read_reading(text, &r);
+        const QString got = result == frame::ReadResult::Unreadable ? QString("unreadable")
+                            : result == frame::ReadResult::NoNumber ? QString("no number")
+                                                                     : frame::units_text(r.units, r.scale);
+        QCOMPARE(got, held);
+    }
+
+    // The statistics of shown values at the bounds: 20 digits before the
+    // point and 18 after, of any sign, never past 128 bits.
+    void shown_statistics_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("expected");   // max / min / mean
+        QTest::newRow("largest")
+            << QStringList{"100000000000000000000", "99999999999999999999.999999999999999999"} << 18
+            << "100000000000000000000.000000000000000000 / 99999999999999999999.999999999999999999 / "
+               "100000000000000000000.000000000000000000";   // ….9999999999999999995, half away
+        QTest::newRow("signs apart")
+            << QStringList{"-0.000000000000000001", "3", "-2.5"} << 2 << "3.00 / -2.50 / 0.17";
+        QTest::newRow("a mean on a tie below zero") << QStringList{"-0.005", "-0.005"} << 2 << "-0.01 / -0.01 / -0.01";
+        QTest::newRow("1e-45 beside 42.5") << QStringList{"0.000", "42.5"} << 3 << "42.500 / 0.000 / 21.250";
+    }
+    void shown_statistics()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(int, decimals);
+        QFETCH(QString, expected);
+        frame::ShownStatistics s;
+        for (const QString &v : values) {
+            const int point = v.indexOf('.');
+            const int d = point < 0 ? 0 : v.size() - point - 1;
+            frame::Wide units = 0;
+            for (QChar c : v)
+                if (c.isDigit())
+                    units = units * 10 + (c.unicode() - '0');
+            QVERIFY(s.add(v.startsWith('-') ? -units : units, d));
+        }
+        QCOMPARE(s.max_text(decimals) + " / " + s.min_text(decimals) + " / " + s.mean_text(decimals), expected);
+        QVERIFY(!s.add(frame::power_of_ten(21), 0));   // past the bound: refused, not wrapped
+    }
+
+    // A whole sheet of the largest shown value: the sum stays exact.
+    void mean_of_a_sheet_of_the_largest()
+    {
+        frame::ShownStatistics s;
+        const frame::Wide largest = frame::power_of_ten(38) - 1;   // 99999999999999999999.999999999999999999
+        for (int i = 0; i < 1048576; ++i)
+            QVERIFY(s.add(i % 2 ? largest : -largest, 18));
+        s.add(largest, 18);
+        QCOMPARE(s.mean_text(18), QString("95367340691241.558798257066481527"));   // (10^20 - 10^-18) / 1048577
     }
     void texts()
     {
