@@ -20,10 +20,10 @@ set_tests_properties(generated_kq240_sao_paulo PROPERTIES
 # `ctest -L deep`: every window generator with many seeds, one test a
 # model so that -j4 runs them side by side.
 foreach(fn kq285 kq174 kq186 kq263 kq278 kq291 kq257)
-  add_deep_test(tst_generated_windows 200 ${fn})
+  add_deep_test(tst_generated_windows 200 ${fn} NAME tst_generated_windows_${fn}_deep)
 endforeach()
 foreach(fn kq240 kq2401 kq2402)
-  add_deep_test(tst_generated_kq240 200 ${fn})
+  add_deep_test(tst_generated_kq240 200 ${fn} NAME tst_generated_kq240_${fn}_deep)
 endforeach()
 set_tests_properties(tst_generated_windows_kq285_deep tst_generated_windows_kq257_deep PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_SEEDS=200;TZ=Asia/Shanghai")

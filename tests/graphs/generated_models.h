@@ -74,6 +74,7 @@ struct Model
     bool odd_stored = false;     // stored records carry a code too
     std::function<QMainWindow *()> open;
     std::function<void(QMainWindow *, const QString &)> connect;
+    std::function<Menu_dialog *(QMainWindow *)> menu;   // built at its first use
     std::function<Dec(QRandomGenerator &, bool stored)> reading;
     std::function<Words(const Rec &)> rt_words;
     std::function<Words(const Rec &)> stored_words;
@@ -112,7 +113,7 @@ struct Model
     bool mode_limits = false;
     // A unit or mode click starts the alarm counts again.
     bool click_resets_counts = false;
-    std::function<void(QMainWindow *, const QVector<Limits> &)> set_limits;
+    std::function<void(Menu_dialog *, const QVector<Limits> &)> set_limits;
 };
 
 template <class W>
@@ -120,6 +121,7 @@ void windowed(Model &m)
 {
     m.open = [] { return new W; };
     m.connect = [](QMainWindow *w, const QString &p) { static_cast<W *>(w)->set_device_path(p); };
+    m.menu = [](QMainWindow *w) { return static_cast<W *>(w)->menu_part(); };
 }
 
 inline Dec tenths(QRandomGenerator &g, int lo, int hi) { return dec(g.bounded(lo, hi), 1); }
@@ -155,13 +157,12 @@ inline QStringList radio_names(int n)
     return out;
 }
 
-inline Menu_dialog *menu_of(QMainWindow *w) { return w->findChild<Menu_dialog *>(); }
 inline float as_float(Dec d) { return float(as_double(d)); }
 
 // Two limits, upper then lower: the operator's upper and lower entries.
-inline void two_limits(QMainWindow *w, const QVector<Limits> &l)
+inline void two_limits(Menu_dialog *menu, const QVector<Limits> &l)
 {
-    emit menu_of(w)->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower));
+    emit menu->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower));
 }
 
 inline const QVector<Model> &models()
@@ -228,11 +229,11 @@ inline const QVector<Model> &models()
         m.clear = clean_slot;
         m.limit_lo = -10 * 4, m.limit_hi = 20000 * 4;
         m.mode_limits = true;
-        m.set_limits = [](QMainWindow *w, const QVector<Limits> &l) {
+        m.set_limits = [](Menu_dialog *menu, const QVector<Limits> &l) {
             QVector<double> v;
             for (const Limits &x : l)
                 v << as_double(x.upper) << as_double(x.lower);
-            emit menu_of(w)->send_limit_signal(v);
+            emit menu->send_limit_signal(v);
         };
         all << m;
     }
@@ -382,9 +383,9 @@ inline const QVector<Model> &models()
         // The temperature in ℃ against its limits, the humidity against its own.
         m.limit_lo = -40 * 4, m.limit_hi = 80 * 4;
         m.click_resets_counts = true;
-        m.set_limits = [](QMainWindow *w, const QVector<Limits> &l) {
-            emit menu_of(w)->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower), as_float(l[1].upper),
-                                               as_float(l[1].lower));
+        m.set_limits = [](Menu_dialog *menu, const QVector<Limits> &l) {
+            emit menu->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower), as_float(l[1].upper),
+                                         as_float(l[1].lower));
         };
         all << m;
     }

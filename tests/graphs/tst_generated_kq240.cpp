@@ -304,7 +304,7 @@ class tst_generated_kq240 : public QObject
         case Op::Export:
             return check_viewer(r);
         case Op::Limits: {
-            Menu_dialog *menu = r.w->findChild<Menu_dialog *>();
+            Menu_dialog *menu = r.w->menu_part();
             if (s.limits.isEmpty()) {
                 emit menu->send_T_reset();
                 r.limits.clear();

@@ -510,7 +510,7 @@ class tst_generated_windows : public QObject
             return check_viewer(r);
         case Op::Limits:
             if (s.limits.isEmpty()) {
-                emit menu_of(r.w.get())->send_T_reset();
+                emit m.menu(r.w.get())->send_T_reset();
                 if (m.mode_limits) {
                     for (Limits &l : r.limits)
                         l = Limits{dec(100000, 0), dec(0, 0)};
@@ -519,7 +519,7 @@ class tst_generated_windows : public QObject
                     r.reset_counts();
                 }
             } else {
-                m.set_limits(r.w.get(), s.limits);
+                m.set_limits(m.menu(r.w.get()), s.limits);
                 r.limits = s.limits;
             }
             return QString();
