@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
-#include <QSslConfiguration>
 
 namespace {
 const QUrl k_real_server(QStringLiteral("https://download.sensavo.example"));
@@ -35,13 +34,10 @@ void set_server(const QUrl &base)
     g_server = base;
 }
 
-QList<QSslCertificate> trusted_authorities()
+QList<QSslCertificate> extra_authorities()
 {
-    // Parsing the system's list costs a fifth of a second of processor
-    // time: once per process is enough.
-    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
     QMutexLocker lock(&g_mutex);
-    return system + g_extra_authorities;
+    return g_extra_authorities;
 }
 
 void set_extra_authorities(const QList<QSslCertificate> &authorities)

@@ -17,3 +17,7 @@ foreach(zone Asia/Shanghai America/New_York)
   set_tests_properties(viewer_records_${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${zone}" TIMEOUT 120)
 endforeach()
+# The number domain in every layout, minutes of seeds.
+add_deep_test(tst_viewer_numbers 3000 generated)
+# Minutes of seeds in one test function: past QtTest's 300 s on a busy machine.
+set_property(TEST tst_viewer_numbers_deep APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=3000000")
