@@ -21,6 +21,7 @@
 #include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
 #include "usb_help/answer_match.h"
+#include "usb_help/kq291_hid_interdace.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -428,6 +429,12 @@ private slots:
             b = Behaviour();
             b.delays = {3200};
             row("finding 3: 3.2 s late", b);
+            // Past the 5 s a poll waits before the instrument counts as
+            // silent: the poll stays owed and its answer is its reading.
+            b.delays = {6500};
+            row("6.5 s late, past the give-up", b);
+            b.delays = {10500};
+            row("10.5 s late, twice the give-up", b);
             // Cut short: the KQ285 after 3 of 6 reports, the KQ291 after 3 of 8.
             b = Behaviour();
             b.records = 12;
@@ -493,6 +500,14 @@ private slots:
         b.block_days.resize(25, 6);
         b.choose = 2;
         QTest::newRow("KQ291: a block stamped zero at the end of an index report") << b;
+        // Two blocks stamped zero with a dated one between: the first one's
+        // line asks for it alone, not for the dated block after it.
+        b = Behaviour();
+        b.kq291 = true;
+        b.block_samples = {14, 60, 5, 5};
+        b.block_days = {0, 5, 0, 6};
+        b.choose = 0;
+        QTest::newRow("KQ291: blocks stamped zero apart, the first chosen") << b;
         // Cut one report before the end: as long as a range ending short.
         b = Behaviour();
         b.kq291 = true;
@@ -812,9 +827,31 @@ private:
             entries.prepend(stamped || dated_after ? (d.isValid() && stamped ? d.toString("yy-MM-dd") : QString("")) : QString("-"));
             dated_after = dated_after || stamped;
         }
-        for (const QString &e : entries)
-            if (e != "-" && !dates.contains(e))
-                dates << e;
+        // Each line offered: a date once (its first to its last entry), or
+        // a run of entries without a date (just those).
+        QVector<QPair<int, int>> ranges;
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries[i] == "-")
+                continue;
+            if (entries[i].isEmpty()) {
+                int j = i;
+                while (j + 1 < entries.size() && entries[j + 1].isEmpty())
+                    ++j;
+                dates << (i == j ? QString("No date (record set %1)").arg(i + 1)
+                                 : QString("No date (record sets %1 to %2)").arg(i + 1).arg(j + 1));
+                ranges << qMakePair(i + 1, j + 1);
+                i = j;
+            } else if (!dates.contains(entries[i])) {
+                dates << entries[i];
+                ranges << qMakePair(i + 1, int(entries.lastIndexOf(entries[i])) + 1);
+            }
+        }
+        // An instrument answering later than the link waits for the record
+        // count gets "not receive date!" (the operator is told), no index.
+        const bool count_outwaited = *std::max_element(b.delays.begin(), b.delays.end())
+                                     >= KQ291_HID_INTERDACE::COUNT_WAIT_MS;
+        if (count_outwaited && !dialog)
+            dates.clear();
         QCOMPARE(offered, dates);
         if (!offered.isEmpty()) {
             list->setCurrentRow(b.choose % offered.size());
@@ -823,17 +860,10 @@ private:
             QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
                                       "click", Qt::QueuedConnection);
             QVERIFY(testkit::wait_until([&] { return writes_of(path, 1, 0xC4) > 0; }, 5000));
-            // The range asked for is the chosen date's blocks in the
+            // The range asked for is the chosen line's blocks in the
             // instrument's own index.
-            const QString chosen = offered[b.choose % offered.size()];
-            int first = 0, last = 0;
-            for (int i = 0; i < entries.size(); ++i) {
-                if (entries[i] != chosen)
-                    continue;
-                if (!first)
-                    first = i + 1;
-                last = i + 1;
-            }
+            const int first = ranges[b.choose % offered.size()].first;
+            const int last = ranges[b.choose % offered.size()].second;
             Bytes range;
             for (const Bytes &wr : hidsim::writes(path))
                 if (wr.size() >= 10 && wr[1] == 0xC4)
