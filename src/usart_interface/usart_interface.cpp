@@ -6,7 +6,7 @@
 
 #include <QDebug>
 #include <atomic>
-#include <cstring>
+#include <poll.h>
 
 namespace {
 
@@ -27,11 +27,14 @@ T pick(const T (&table)[N], int index, T unknown)
     return index >= 0 && index < int(N) ? table[index] : unknown;
 }
 
-// A device-information answer carries two words in bytes 4 to 7.
-const uint8_t k_info_min_length = 7;
 // A stored frame longer than this is a full one: more frames follow.
 const uint8_t k_full_stored_length = 58;
 const int k_upload_timeout_ms = 2000;
+// Silence that ends a frame begun: at 9600 baud a frame's bytes come
+// within milliseconds of each other (the longest takes 0.27 s in all);
+// well inside the upload time-out, so a last stored frame held behind a
+// false header is found before the upload is taken as ended.
+const int k_silence_ms = 500;
 // ReadErrors in a row, none more than the gap after the one before and no
 // data between them, that mean the far end is gone.
 const int k_read_errors_lost = 20;
@@ -44,7 +47,6 @@ std::atomic<int> refresh_ms{k_refresh_ms};
 usart_interface::usart_interface()
     : QObject(nullptr)
 {
-    reset_receiver();
     serial = new QSerialPort();
     overtime_timer = new QTimer();
     overtime_timer->setInterval(k_upload_timeout_ms);
@@ -52,6 +54,10 @@ usart_interface::usart_interface()
     connect(this, qOverload<>(&usart_interface::send_command), this, qOverload<>(&usart_interface::slot_send_data));
     connect(serial, &QSerialPort::readyRead, this, &usart_interface::slot_RecvPortData);
     connect(serial, &QSerialPort::errorOccurred, this, &usart_interface::onHandleSerialError);
+    m_silence_timer = new QTimer(this);
+    m_silence_timer->setSingleShot(true);
+    m_silence_timer->setInterval(k_silence_ms);
+    connect(m_silence_timer, &QTimer::timeout, this, &usart_interface::line_silent);
     reflash_com_num();
     reflash_timer = new QTimer(this);
     connect(reflash_timer, &QTimer::timeout, this, &usart_interface::reflash_com_num);
@@ -194,69 +200,44 @@ void usart_interface::slot_RecvPortData()
     const QByteArray bytes = serial->readAll();
     if (!bytes.isEmpty())
         m_read_errors = 0;
-    for (char c : bytes)
-        push_byte(uint8_t(c));
+    take_bytes(bytes);
 }
 
-void usart_interface::reset_receiver()
+void usart_interface::take_bytes(const QByteArray &bytes)
 {
-    rx_state = 0;
-    rx_len = 0;
-    rx_remaining = 0;
-    std::memset(rx_buf, 0, sizeof rx_buf);
+    analyse(rx.push(bytes));
+    // A frame's bytes follow each other within milliseconds; one left
+    // unfinished by silence was a false start, or a real frame cut short.
+    if (rx.holding())
+        m_silence_timer->start();
+    else
+        m_silence_timer->stop();
 }
 
-void usart_interface::push_byte(uint8_t byte)
+void usart_interface::line_silent()
 {
-    rx_buf[rx_len] = byte;   // rx_len is 8 bits: the index stays in the first 256 bytes
-    switch (rx_state) {
-    case 0:
-        if (byte == 0x55) {
-            ++rx_len;
-            rx_state = 1;
-        } else {
-            rx_state = 0;
-            rx_len = 0;
+    // Bytes already waiting at the port are not silence: a busy event loop
+    // may come here before the port's own notification.
+    if (serial->isOpen()) {
+        pollfd waiting{int(serial->handle()), POLLIN, 0};
+        if (::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN)) {
+            m_silence_timer->start();
+            return;
         }
-        break;
-    case 1:
-        if (byte == 0xAA) {
-            ++rx_len;
-            rx_state = 3;
-        } else {
-            rx_state = 0;
-            rx_len = 0;
-        }
-        break;
-    case 3:
-        if (byte == 0x00 || byte == 0x01) {
-            ++rx_len;
-            rx_state = 4;
-        } else if (byte == 0x02) {
-            ++rx_len;
-            rx_state = 20;
-        }
-        break;
-    case 4:
-    case 20:
-        ++rx_len;
-        rx_remaining = int8_t(uint8_t(byte - 2));
-        rx_state = rx_state == 4 ? 5 : 21;
-        break;
-    case 5:
-    case 21:
-        ++rx_len;
-        rx_remaining = int8_t(uint8_t(rx_remaining - 1));
-        if (rx_remaining == 0) {
-            data_analysis(rx_buf);
-            reset_receiver();
-        }
-        break;
-    default:
-        rx_state = 0;
-        rx_len = 0;
-        break;
     }
+    analyse(rx.flush());
+}
+
+void usart_interface::analyse(const QVector<QByteArray> &frames)
+{
+    const int bad = rx.bad_sums();
+    if (bad > m_bad_sums_logged) {
+        for (int i = m_bad_sums_logged; i < bad; ++i)
+            qDebug() << "check num error";
+        m_bad_sums_logged = bad;
+    }
+    for (QByteArray frame : frames)
+        data_analysis(reinterpret_cast<uint8_t *>(frame.data()));
 }
 
 void usart_interface::data_analysis(uint8_t *frame)
@@ -271,7 +252,8 @@ void usart_interface::data_analysis(uint8_t *frame)
     const int words = length > 4 ? (length - 3) / 2 : 0;
     switch (frame[2]) {
     case 0:
-        if (length < k_info_min_length) {
+        // Two words in bytes 4 to 7.
+        if (length < answer_receiver::info_min) {
             qDebug() << "device information answer too short, length" << length;
             return;
         }
@@ -340,6 +322,9 @@ void usart_interface::port_lost()
     serial->close();
     is_open = false;
     m_read_errors = 0;
-    reset_receiver();
+    // Whole frames that came before the loss are kept; a frame cut short by
+    // it is told by the status.
+    m_silence_timer->stop();
+    analyse(rx.flush());
     emit usart_connect_status(-1);
 }

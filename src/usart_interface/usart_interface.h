@@ -1,6 +1,8 @@
 #ifndef USART_INTERFACE_H
 #define USART_INTERFACE_H
 
+#include "usart_interface/answer_receiver.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QQueue>
@@ -44,10 +46,9 @@ public:
     QQueue<quint16> info_list;
     QQueue<quint16> rt_list;
     QQueue<quint16> read_list;
-    uint8_t rx_state = 0;
-    uint8_t rx_len = 0;
-    int8_t rx_remaining = 0;
-    uint8_t rx_buf[512] = {};
+    // Finds the answer frames in what the port reads (noise, false headers
+    // and bad lengths skipped).
+    answer_receiver rx;
     QTimer *reflash_timer = nullptr;
     // The upload time-out, 2000 ms (a test may set its interval shorter).
     QTimer *overtime_timer = nullptr;
@@ -71,8 +72,10 @@ public:
     static uint16_t sum_words(const uint16_t *words, uint16_t count);
     static uint8_t sum_bytes(const uint8_t *bytes, uint16_t count);
 
-    // Takes one assembled answer frame (55 AA cmd L ... sum) from rx_buf.
+    // Takes one assembled answer frame (55 AA cmd L ... sum).
     void data_analysis(uint8_t *frame);
+    // The bytes read from the port, in any pieces.
+    void take_bytes(const QByteArray &bytes);
 
 signals:
     void send_command();
@@ -95,8 +98,8 @@ public slots:
 private:
     // The command frame of a command code; empty for an unknown code.
     static QByteArray command_frame(int command);
-    void push_byte(uint8_t byte);
-    void reset_receiver();
+    void analyse(const QVector<QByteArray> &frames);
+    void line_silent();
     void port_lost();
     // True, logging it once per closed spell, when commands cannot be
     // written; command < 0 logs no number.
@@ -106,6 +109,8 @@ private:
     bool m_closed_logged = false;
     int m_read_errors = 0;              // ReadErrors in a row without data
     QElapsedTimer m_read_error_clock;   // since the latest of them
+    QTimer *m_silence_timer = nullptr;  // a frame begun but not ended
+    int m_bad_sums_logged = 0;
 };
 
 #endif

@@ -10,3 +10,8 @@ add_test(NAME port_list_sanitized COMMAND port_list_sanitized)
 set_tests_properties(port_list_sanitized PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     TIMEOUT 120)
+
+# Minutes of seeds for the serial line's generators (ctest -L deep): the
+# receiver at the byte level, and the link over a pseudo-terminal.
+add_deep_test(tst_serial_line_generated 400000 generated)
+add_deep_test(tst_usart_interface 240 generated_over_a_port)

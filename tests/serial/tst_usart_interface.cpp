@@ -1,5 +1,7 @@
-#include "testkit.h"
+#include "generated.h"
+#include "line_steps.h"
 #include "serialsim.h"
+#include "testkit.h"
 
 #include "usart_interface/port_list.h"
 #include "usart_interface/usart_interface.h"
@@ -15,6 +17,8 @@
 
 using serialsim::SerialThermometer;
 using serialsim::answer_frame;
+using serial_line::open_link;
+using serial_line::Step;
 
 Q_DECLARE_METATYPE(SerialThermometer::Delivery)
 
@@ -72,20 +76,17 @@ private:
 };
 LogCapture *LogCapture::s_self = nullptr;
 
-// Opens the link's port the way every owner does.
-bool open_link(usart_interface &link, const QString &port)
+// Line noise: random bytes with false frame starts every few dozen bytes
+// (55 AA, a command, any length).
+QByteArray line_noise(int size, quint32 seed)
 {
-    link.port_name = port;
-    link.baud_rate = 9600;
-    link.parity_index = 0;
-    link.data_bits_index = 3;
-    link.stop_bits_index = 0;
-    link.flow_control_index = 0;
-    if (!link.port_config(link.serial) || !link.serial->open(QIODevice::ReadWrite))
-        return false;
-    link.serial->setReadBufferSize(512);
-    link.is_open = true;
-    return true;
+    QRandomGenerator rng(seed);
+    QByteArray noise(size, '\0');
+    for (char &c : noise)
+        c = char(rng.bounded(256));
+    for (int i = 0; i < size - 4; i += 1 + int(rng.bounded(60)))
+        noise.replace(i, 4, QByteArray::fromHex("55AA") + char(rng.bounded(3)) + char(rng.bounded(256)));
+    return noise;
 }
 
 QVector<quint16> words_of(const QQueue<quint16> &q) { return QVector<quint16>(q.begin(), q.end()); }
@@ -203,8 +204,8 @@ private slots:
                                                  << 2 << (rt4_words + QVector<quint16>{7}) << 0 << QVector<quint16>();
         QTest::newRow("noise before the frame") << QByteArray::fromHex("0012AA5500") + rt4 << D::ByteByByte
                                                 << 1 << rt4_words << 0 << QVector<quint16>();
-        QTest::newRow("55 55 AA loses the frame") << QByteArray::fromHex("55") + rt4 << D::Frame
-                                                  << 0 << QVector<quint16>() << 0 << QVector<quint16>();
+        QTest::newRow("55 55 AA keeps the frame") << QByteArray::fromHex("55") + rt4 << D::Frame
+                                                  << 1 << rt4_words << 0 << QVector<quint16>();
         QByteArray bad_sum = rt4;
         bad_sum[bad_sum.size() - 1] = char(bad_sum.at(bad_sum.size() - 1) + 1);
         QTest::newRow("bad sum, then a good frame") << bad_sum + answer_frame(1, {9}) << D::Frame
@@ -215,17 +216,17 @@ private slots:
         QByteArray even = QByteArray::fromHex("55AA0106" "3412" "99");
         even += char(0x55 + 0xAA + 0x01 + 0x06 + 0x34 + 0x12 + 0x99);
         QTest::newRow("even length") << even << D::Frame << 1 << QVector<quint16>{0x1234} << 0 << QVector<quint16>();
-        // An unknown command byte is dropped; the next byte is the command.
-        QTest::newRow("unknown command byte") << QByteArray::fromHex("55AA0501 0303") << D::Frame
-                                              << 1 << QVector<quint16>() << 0 << QVector<quint16>();
+        // 55 AA and an unknown command byte is no frame's start.
+        QTest::newRow("unknown command byte") << QByteArray::fromHex("55AA0501 0303") + answer_frame(1, {8}) << D::Frame
+                                              << 1 << QVector<quint16>{8} << 0 << QVector<quint16>();
         QTest::newRow("device information") << answer_frame(0, {2401, 0x41}) << D::ByteByByte
                                             << 0 << QVector<quint16>() << 1 << QVector<quint16>{2401, 0x41};
         QTest::newRow("device information too short") << answer_frame(0, {2401}) + answer_frame(0, {})
                                                       << D::Frame << 0 << QVector<quint16>() << 0 << QVector<quint16>();
-        // L = 0: 254 further bytes, the index wraps over the frame's start.
-        QTest::newRow("length 0 wraps, next frame fine")
+        // L = 0 is shorter than a header: no frame.
+        QTest::newRow("length 0, next frame fine")
             << QByteArray::fromHex("55AA0100") + QByteArray(254, '\0') + answer_frame(1, {5}) << D::Burst
-            << 2 << QVector<quint16>{5} << 0 << QVector<quint16>();
+            << 1 << QVector<quint16>{5} << 0 << QVector<quint16>();
         QTest::newRow("length 255, next frame fine")
             << QByteArray::fromHex("55AA01FF") + QByteArray(253, '\x01') + answer_frame(1, {6}) << D::Burst
             << 1 << QVector<quint16>{6} << 0 << QVector<quint16>();
@@ -273,7 +274,112 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return !link->read_list.isEmpty() && link->read_list.last() == 0xBEEF; },
                                     20000));
         QVERIFY(stored.count() >= 1);
-        QCOMPARE(link->rx_state, uint8_t(0));
+        QVERIFY(!link->rx.holding());
+    }
+
+    // A bad length byte, or seconds of line noise, before the instrument's
+    // answers: every answer after it reaches the owner, in order.
+    void no_frame_lost_after_bad_bytes_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("answers");
+        for (int length : {0, 1, 2, 13, 200, 255})
+            QTest::newRow(qPrintable(QString("real-time header, L %1").arg(length)))
+                << QByteArray::fromHex("55AA01") + char(length) << 40;
+        QTest::newRow("device information header, L 3") << QByteArray::fromHex("55AA0003") << 40;
+        // Possible for stored records: found false by its sum, 198 bytes on.
+        QTest::newRow("stored header, L 200") << QByteArray::fromHex("55AA02C8") << 40;
+        QTest::newRow("stored header, L 0") << QByteArray::fromHex("55AA0200") << 40;
+        QTest::newRow("8 s of noise") << line_noise(7680, 8) << 12;
+    }
+    void no_frame_lost_after_bad_bytes()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, answers);
+        QSignalSpy rt(link.get(), &usart_interface::get_RTdata);
+        QVector<quint16> sent;
+        QList<QByteArray> frames;
+        for (int i = 0; i < answers; ++i) {
+            const QVector<quint16> words{quint16(250 + i), quint16(251 + i), 28000, quint16(-20 - i)};
+            frames << answer_frame(1, words);
+            sent += words;
+        }
+        // Noise that happens to hold a frame with a right sum is spoilt:
+        // nobody could tell it from an answer.
+        QByteArray line = before + QByteArray(frames.join());
+        QVector<bool> good = QVector<bool>(before.size(), false) + QVector<bool>(line.size() - before.size(), true);
+        serial_line::spoil_chance_frames(line, good, {});
+        if (before.size() == 4)
+            QCOMPARE(line.left(4), before);
+        sim->set_delivery(SerialThermometer::Delivery::Frame, 2);
+        sim->send_raw(line.left(before.size()));
+        for (const QByteArray &f : frames)
+            sim->send_raw(f);
+        QVERIFY2(testkit::wait_until([&] { return rt.count() >= answers && !sim->sending(); }, 15000),
+                 qPrintable(QString("%1 of %2 answers").arg(rt.count()).arg(answers)));
+        QCOMPARE(words_of(link->rt_list), sent);
+        QCOMPARE(rt.count(), answers);
+    }
+
+    // The generated line (tests/serial/line_steps.h) over a real port: the
+    // words of every good answer reach the owner's lists, across silences
+    // and a port lost and opened again.
+    void generated_over_a_port_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : testkit::seeds({1, 4}))
+            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+    }
+    void generated_over_a_port()
+    {
+        QFETCH(quint32, seed);
+        const QVector<Step> steps = serial_line::Generator(seed).steps();
+        const serial_line::Line line = serial_line::lay_out(steps);
+        QVector<quint16> info, rt, stored;
+        for (const Step &s : steps) {
+            if (s.kind == Step::Good)
+                (s.command == 0 ? info : s.command == 1 ? rt : stored) += s.words;
+        }
+        link->overtime_timer->setInterval(60000);   // the upload's end is not looked at here
+        sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
+        // Everything written has been read (and nothing of a frame is held).
+        qint64 written = link->rx.taken();
+        auto all_read = [&](bool nothing_held) {
+            return testkit::wait_until(
+                [&] { return link->rx.taken() == written && !(nothing_held && link->rx.holding()); }, 10000);
+        };
+        auto lost = [&] {
+            if (!all_read(false))
+                return false;
+            QSignalSpy status(link.get(), &usart_interface::usart_connect_status);
+            sim->vanish();
+            errno = seed % 2 ? EAGAIN : 0;   // as resource error, or a flood of read errors
+            if (!testkit::wait_until([&] { return status.contains(QVariantList{-1}); }, 10000))
+                return false;
+            sim.reset();
+            sim.reset(new SerialThermometer);
+            sim->install_port_list();
+            sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
+            return sim->ok() && open_link(*link, sim->port_name());
+        };
+        QVERIFY(serial_line::play(
+            steps, line,
+            [&](const QByteArray &read) {
+                sim->send_raw(read);
+                written += read.size();
+            },
+            [&](Step::Kind kind) { return kind == Step::Silence ? all_read(true) : lost(); }));
+        QVERIFY(all_read(true));
+        const bool same = words_of(link->info_list) == info && words_of(link->rt_list) == rt
+                          && words_of(link->read_list) == stored;
+        QVERIFY2(same, qPrintable(QString("seed %1: words lost or made up (info %2/%3, real time %4/%5, "
+                                          "stored %6/%7 received/sent)\n%8\nreplay: %9")
+                                      .arg(seed)
+                                      .arg(link->info_list.size()).arg(info.size())
+                                      .arg(link->rt_list.size()).arg(rt.size())
+                                      .arg(link->read_list.size()).arg(stored.size())
+                                      .arg(serial_line::describe(steps),
+                                           testkit::replay_command("generated_over_a_port", seed))));
     }
 
     // The owner finds the words in the list when its slot runs.

@@ -39,7 +39,13 @@ struct Device
     bool read_fails = false;
     int fail_reads_left = 0;
     bool write_fails = false;
-    std::deque<Bytes> input;
+    // Reports readable now, each with the write it answers (-1: none).
+    struct Queued
+    {
+        Bytes report;
+        int write_no;
+    };
+    std::deque<Queued> input;
     // Answers held back until their time (delay_answers), with the plug
     // epoch they were given in.
     struct Later
@@ -47,6 +53,7 @@ struct Device
         std::chrono::steady_clock::time_point due;
         unsigned long epoch;
         Bytes report;
+        int write_no;
     };
     std::deque<Later> later;
     int answer_delay_ms = 0, delayed_writes_left = 0;
@@ -59,6 +66,7 @@ struct Device
     long long read_clock_ms = 0;   // moved by advance_read_clock only
     std::vector<Bytes> writes;
     std::vector<SentReport> sent;
+    std::vector<SentReport> taken;
     int opens = 0, closes = 0, handles = 0, reads = 0;
 };
 
@@ -97,8 +105,9 @@ void release_due(Device &d)
 {
     const auto now = std::chrono::steady_clock::now();
     while (!d.later.empty() && d.later.front().due <= now) {
-        if (d.present && d.later.front().epoch == d.epoch)
-            d.input.push_back(std::move(d.later.front().report));
+        if (d.present && d.later.front().epoch == d.epoch) {
+            d.input.push_back({std::move(d.later.front().report), d.later.front().write_no});
+        }
         d.later.pop_front();
     }
 }
@@ -346,7 +355,7 @@ void blip_leaving(const std::string &path, const Bytes &report)
     if (Device *d = find(s, path)) {
         if (d->present) {
             ++d->epoch;
-            d->input.push_back(padded(report));
+            d->input.push_back({padded(report), -1});
         }
     }
     s.changed.notify_all();
@@ -382,9 +391,17 @@ void push_report(const std::string &path, const Bytes &report)
     std::lock_guard<std::mutex> lock(s.mutex);
     if (Device *d = find(s, path)) {
         if (d->present)
-            d->input.push_back(padded(report));
+            d->input.push_back({padded(report), -1});
     }
     s.changed.notify_all();
+}
+
+std::vector<SentReport> taken(const std::string &path)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Device *d = find(s, path);
+    return d ? d->taken : std::vector<SentReport>();
 }
 
 std::vector<Bytes> writes(const std::string &path)
@@ -730,9 +747,9 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
             for (Bytes &a : answers) {
                 d->sent.push_back({write_no, padded(a)});
                 if (hold)
-                    d->later.push_back({due, epoch, padded(std::move(a))});
+                    d->later.push_back({due, epoch, padded(std::move(a)), write_no});
                 else
-                    d->input.push_back(padded(std::move(a)));
+                    d->input.push_back({padded(std::move(a)), write_no});
             }
         }
         s.changed.notify_all();
@@ -810,7 +827,8 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
     }
     if (d->input.empty())
         return 0;
-    Bytes r = std::move(d->input.front());
+    Bytes r = std::move(d->input.front().report);
+    d->taken.push_back({d->input.front().write_no, r});
     d->input.pop_front();
     if (d->unplug_after > 0 && --d->unplug_after == 0) {
         // This report was the last to make it through the cable.

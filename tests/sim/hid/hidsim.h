@@ -78,6 +78,9 @@ struct SentReport
     Bytes report;
 };
 std::vector<SentReport> sent(const std::string &path);
+// The reports reads returned, in order, each with the write it answers
+// (-1: pushed unasked, or left across a reopen): what reached the host.
+std::vector<SentReport> taken(const std::string &path);
 
 // Queues an input report (padded to 64 bytes) as if the device sent it unasked.
 void push_report(const std::string &path, const Bytes &report);

@@ -67,6 +67,9 @@ public:
     // for or not: late frames, noise, corrupt frames.
     void send_raw(const QByteArray &bytes, int delay_ms = 0);
 
+    // Bytes asked for are still to be written.
+    bool sending() const { return !m_out.isEmpty() || m_pump.isActive(); }
+
     // The far end goes away: both ends held by the simulator are closed,
     // nothing more is read or sent, and an installed port list drops it.
     void vanish();

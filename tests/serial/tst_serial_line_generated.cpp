@@ -1,0 +1,149 @@
+#include "generated.h"
+#include "line_steps.h"
+
+#include "usart_interface/answer_receiver.h"
+
+#include <QtTest>
+
+using serial_line::Step;
+
+namespace {
+
+// The frames the receiver finds in the line the steps make.
+QVector<QByteArray> received(const QVector<Step> &steps, const serial_line::Line &line)
+{
+    answer_receiver rx;
+    QVector<QByteArray> frames;
+    serial_line::play(
+        steps, line, [&](const QByteArray &read) { frames += rx.push(read); },
+        [&](Step::Kind) {
+            frames += rx.flush();
+            return true;
+        });
+    frames += rx.flush();
+    return frames;
+}
+
+QVector<QByteArray> expected(const QVector<Step> &steps)
+{
+    QVector<QByteArray> frames;
+    for (const Step &s : steps)
+        if (s.kind == Step::Good)
+            frames << s.bytes;
+    return frames;
+}
+
+bool line_fails(const QVector<Step> &steps)
+{
+    return received(steps, serial_line::lay_out(steps)) != expected(steps);
+}
+
+QString hex_list(const QVector<QByteArray> &frames)
+{
+    QStringList out;
+    for (const QByteArray &f : frames)
+        out << QString::fromLatin1(f.left(12).toHex(' ')) + (f.size() > 12 ? " ..." : "");
+    return out.join(" | ");
+}
+
+}
+
+class tst_serial_line_generated : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The receiver logs nothing; the frame bytes failing cases print are enough.
+        qSetMessagePattern("%{message}");
+    }
+
+    // Good frames among noise, false headers, bad lengths, reads split and
+    // joined anywhere, silences and lost ports: every good frame is found,
+    // in order, and nothing else.
+    void generated_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : testkit::seeds({1, 2, 3, 20240101}))
+            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
+    }
+    void generated()
+    {
+        QFETCH(quint32, seed);
+        const QVector<Step> steps = serial_line::Generator(seed).steps();
+        const serial_line::Line line = serial_line::lay_out(steps);
+        const QVector<QByteArray> got = received(steps, line);
+        const QVector<QByteArray> want = expected(steps);
+        if (got == want)
+            return;
+        const QVector<Step> shortest = testkit::shrink<Step>(steps, line_fails);
+        const serial_line::Line short_line = serial_line::lay_out(shortest);
+        QFAIL(qPrintable(QString("seed %1: frames lost or made up.\nshortest failing line:\n%2\n"
+                                 "expected: %3\nreceived: %4\nreplay: %5")
+                             .arg(seed)
+                             .arg(serial_line::describe(shortest))
+                             .arg(hex_list(expected(shortest)), hex_list(received(shortest, short_line)),
+                                  testkit::replay_command("generated", seed))));
+    }
+
+    // One line of noise and frames read in two pieces, split at every byte,
+    // and one byte at a time: the same frames each way.
+    void split_at_every_byte()
+    {
+        const QByteArray rt = serial_line::frame(1, QByteArray::fromHex("FD0001016D60ECFF"));
+        const QByteArray stored = serial_line::frame(2, QByteArray(60, '\x55'));
+        const QByteArray line = QByteArray::fromHex("00 55 55AA 55AA0100 55AA02C8 1234") + rt + rt
+                                + QByteArray::fromHex("55AA01") + stored + QByteArray::fromHex("55AA") + rt;
+        const QVector<QByteArray> want{rt, rt, stored, rt};
+        for (int at = 0; at <= line.size(); ++at) {
+            answer_receiver rx;
+            QVector<QByteArray> got = rx.push(line.left(at));
+            got += rx.push(line.mid(at));
+            got += rx.flush();
+            QVERIFY2(got == want, qPrintable(QString("split at %1: %2").arg(at).arg(hex_list(got))));
+        }
+        answer_receiver rx;
+        QVector<QByteArray> got;
+        for (char c : line)
+            got += rx.push(QByteArray(1, c));
+        got += rx.flush();
+        QCOMPARE(got, want);
+    }
+
+    // Each bound of the length byte, one either side, for each answer.
+    void length_bounds_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("taken");
+        const struct { int command, length; bool taken; } rows[] = {
+            {0, 6, false}, {0, 7, true}, {0, 12, true}, {0, 13, false},
+            {1, 2, false}, {1, 3, true}, {1, 12, true}, {1, 13, false}, {1, 200, false},
+            {2, 0, false}, {2, 1, false}, {2, 2, false}, {2, 3, true}, {2, 254, true}, {2, 255, false},
+            {3, 11, false},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(qPrintable(QString("command %1, L %2").arg(r.command).arg(r.length)))
+                << r.command << r.length << r.taken;
+    }
+    void length_bounds()
+    {
+        QFETCH(int, command);
+        QFETCH(int, length);
+        QFETCH(bool, taken);
+        QByteArray f = QByteArray::fromHex("55AA") + char(command) + char(length) + QByteArray(qMax(0, length - 3), '\x07');
+        quint8 sum = 0;
+        for (char c : f)
+            sum = quint8(sum + quint8(c));
+        f += char(sum);
+        answer_receiver rx;
+        QVector<QByteArray> got = rx.push(f);
+        got += rx.flush();
+        QCOMPARE(got.size(), taken ? 1 : 0);
+        if (taken)
+            QCOMPARE(got.first(), f);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_serial_line_generated)
+#include "tst_serial_line_generated.moc"
