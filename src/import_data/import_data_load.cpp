@@ -418,7 +418,8 @@ void import_data::KQ278_load_table()
         return true;
     });
     finish_load(1);
-    show_statistics(0, 2, unit);
+    // To the thousandth, as the rows and the window's boxes.
+    show_statistics(0, 3, unit);
     single_set_plot();
 }
 

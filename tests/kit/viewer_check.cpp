@@ -60,8 +60,8 @@ QVector<Channel> channels(const QString &model, int columns)
         return {{1, 2, {}, true, 2, 2, false}};
     if (model == "KQ263" || model == "KQ186")
         return {{1, 2, {}, false, 2, 2, true}};
-    if (model == "KQ278")
-        return {{1, 2, {}, false, 2, 3, true}};
+    if (model == "KQ278")   // boxes with the rows' thousandths
+        return {{1, 2, {}, false, 3, 3, true}};
     if (model == "KQ257")
         return {{1, 2, {}, false, 2, 2, true}, {3, -2, "%RH", false, 2, 2, true}};
     if (model == "KQ240") {
