@@ -147,7 +147,7 @@ void MainWindow::status_bar_init()
     ui->statusbar->addWidget(icon_label);
     link_label->setText(QStringLiteral("not connected"));
     ui->statusbar->addWidget(link_label);
-    version_label->setText(QStringLiteral("VER:%1").arg(program_version::k_version, 0, 'f', 2));
+    version_label->setText(QStringLiteral("VER:") + program_version::text());
     ui->statusbar->addPermanentWidget(version_label);
 }
 

@@ -67,12 +67,13 @@ KQ174_INTERFACE::KQ174_INTERFACE(QWidget *parent)
     statistics.add_channel();   // 1: stored records
     threshold_reset();
 
-    menu_dialog = new Menu_dialog(this);
-    menu_dialog->set_page(7);
-    connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ174_INTERFACE::set_stamp_slot);
-    connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ174_INTERFACE::threshold_reset);
-    connect(menu_dialog, QOverload<QVector<double>>::of(&Menu_dialog::send_limit_signal), this,
-            &KQ174_INTERFACE::set_limit_slot);
+    // Built at its first opening: most runs never open it.
+    frame->set_menu(7, [this](Menu_dialog *menu_dialog) {
+        connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ174_INTERFACE::set_stamp_slot);
+        connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ174_INTERFACE::threshold_reset);
+        connect(menu_dialog, QOverload<QVector<double>>::of(&Menu_dialog::send_limit_signal), this,
+                &KQ174_INTERFACE::set_limit_slot);
+    });
 
     ui->radioButton->setChecked(true);   // mode 0; nothing is sent
     clean_dialog = new CLEAN_DATA(nullptr);
@@ -101,7 +102,8 @@ void KQ174_INTERFACE::on_start_button_clicked() {}
 void KQ174_INTERFACE::on_Pause_Button_clicked() { frame->pause(); }
 void KQ174_INTERFACE::on_language_Button_released() { frame->language_switch(); }
 void KQ174_INTERFACE::on_language_Button_clicked() {}
-void KQ174_INTERFACE::on_meun_Button_clicked() { frame->run_menu(menu_dialog); }
+void KQ174_INTERFACE::on_meun_Button_clicked() { frame->run_menu(); }
+Menu_dialog *KQ174_INTERFACE::menu_part() const { return frame->menu(); }
 void KQ174_INTERFACE::on_File_Button_clicked() { frame->open_file_dialog(); }
 void KQ174_INTERFACE::on_printing_Button_clicked() { frame->open_print_dialog(); }
 void KQ174_INTERFACE::on_help_Button_clicked() { frame->open_help(); }

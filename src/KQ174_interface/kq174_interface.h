@@ -36,6 +36,8 @@ public:
     ~KQ174_INTERFACE() override;
 
     void set_device_path(QString path);
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
 
     // The unit text new real-time rows get.
     QString unit_shown() const { return display_unit_str; }
@@ -109,7 +111,6 @@ private:
     frame::Series *save_data = nullptr;
     DATA_STATISTICS statistics;
     QString display_unit_str = QStringLiteral("m/s");
-    Menu_dialog *menu_dialog = nullptr;
     QList<KQ174_SAVE_ITEM> save_list;
     // Records of save_list already in the stored views: a mode change
     // must not append them a second time.

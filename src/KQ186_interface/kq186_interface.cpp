@@ -68,12 +68,13 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     // is shown; its alarm counts are the ones shown.
     statistics.add_channel();
 
-    menu_dialog = new Menu_dialog(this);
-    menu_dialog->set_page(6);
-    connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ186_INTERFACE::set_stamp_slot);
-    connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ186_INTERFACE::threshold_reset);
-    connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
-            &KQ186_INTERFACE::set_limit_slot);
+    // Built at its first opening: most runs never open it.
+    frame->set_menu(6, [this](Menu_dialog *menu_dialog) {
+        connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ186_INTERFACE::set_stamp_slot);
+        connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ186_INTERFACE::threshold_reset);
+        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+                &KQ186_INTERFACE::set_limit_slot);
+    });
 
     clean_dialog = new CLEAN_DATA(nullptr);
     connect(clean_dialog, &CLEAN_DATA::clean_data_source, this, &KQ186_INTERFACE::clean_data_slot);
@@ -102,7 +103,8 @@ void KQ186_INTERFACE::on_start_button_clicked() {}
 void KQ186_INTERFACE::on_Pause_Button_clicked() { frame->pause(); }
 void KQ186_INTERFACE::on_language_Button_released() { frame->language_switch(); }
 void KQ186_INTERFACE::on_language_Button_clicked() {}
-void KQ186_INTERFACE::on_meun_Button_clicked() { frame->run_menu(menu_dialog); }
+void KQ186_INTERFACE::on_meun_Button_clicked() { frame->run_menu(); }
+Menu_dialog *KQ186_INTERFACE::menu_part() const { return frame->menu(); }
 void KQ186_INTERFACE::on_File_Button_clicked() { frame->open_file_dialog(); }
 void KQ186_INTERFACE::on_printing_Button_clicked() { frame->open_print_dialog(); }
 void KQ186_INTERFACE::on_help_Button_clicked() { frame->open_help(); }

@@ -33,6 +33,8 @@ public:
     ~KQ186_INTERFACE() override;
 
     void set_device_path(QString path);
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
 
 signals:
     void HID_write_cmd(int cmd);
@@ -112,7 +114,6 @@ private:
     // The dial's reading in Pa, shown again in a new unit.
     float dial_pa = 0;
     bool dial_set = false;
-    Menu_dialog *menu_dialog = nullptr;
     quint8 unit_index = 0;
     QString display_unit_str;
     CLEAN_DATA *clean_dialog = nullptr;

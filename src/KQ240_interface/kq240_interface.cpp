@@ -89,11 +89,12 @@ KQ240_INTERFACE::KQ240_INTERFACE(QWidget *parent)
     for (int i = 0; i < 16; ++i)
         statistics.add_channel();
 
-    menu_dialog = new Menu_dialog(this);
-    menu_dialog->set_page(0);
-    connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ240_INTERFACE::set_stamp_slot);
-    connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ240_INTERFACE::threshold_reset);
-    connect(menu_dialog, SIGNAL(send_limit_signal(QVector<double>)), this, SLOT(set_limit_slot(QVector<double>)));
+    // Built at its first opening: most runs never open it.
+    m_frame->set_menu(0, [this](Menu_dialog *menu_dialog) {
+        connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ240_INTERFACE::set_stamp_slot);
+        connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ240_INTERFACE::threshold_reset);
+        connect(menu_dialog, SIGNAL(send_limit_signal(QVector<double>)), this, SLOT(set_limit_slot(QVector<double>)));
+    });
 
     ui->radioButton->setChecked(true);
     unit_index = 0;
@@ -173,7 +174,8 @@ void KQ240_INTERFACE::get_rt_data_cmd_slot() { m_frame->request_rt_data(); }
 void KQ240_INTERFACE::set_stamp_slot(int time_stamp) { m_frame->set_stamp(time_stamp); }
 void KQ240_INTERFACE::threshold_reset() { statistics.reset_limit(); }
 void KQ240_INTERFACE::on_timestamp_currentIndexChanged(int) { m_frame->time_span_changed(); }
-void KQ240_INTERFACE::on_meun_Button_clicked() { m_frame->run_menu(menu_dialog); }
+void KQ240_INTERFACE::on_meun_Button_clicked() { m_frame->run_menu(); }
+Menu_dialog *KQ240_INTERFACE::menu_part() const { return m_frame->menu(); }
 void KQ240_INTERFACE::on_File_Button_clicked() { m_frame->open_file_dialog(); }
 void KQ240_INTERFACE::on_printing_Button_clicked() { m_frame->open_print_dialog(); }
 void KQ240_INTERFACE::on_help_Button_clicked() { m_frame->open_help(); }

@@ -40,7 +40,8 @@ public:
 
     frame::ModelFrame *frame_part() const { return m_frame; }
     usart_interface *link_part() const { return link; }
-    Menu_dialog *menu_part() const { return menu_dialog; }
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
     DATA_STATISTICS statistics;
     QString unit_text = QStringLiteral("℃");
     quint8 unit_index = 0;
@@ -102,7 +103,6 @@ private:
     Ui::KQ240_INTERFACE *ui;
     usart_interface *link = nullptr;
     frame::ModelFrame *m_frame = nullptr;
-    Menu_dialog *menu_dialog = nullptr;
     frame::Series *rt_channel_data[4] = {};
     frame::Series *save_channel_data[4] = {};
     // The same points in ℃, so a unit change converts each reading once.

@@ -84,12 +84,13 @@ KQ257_INTERFACE::KQ257_INTERFACE(QWidget *parent)
     for (int i = 0; i < 6; ++i)
         statistics.add_channel();
 
-    menu_dialog = new Menu_dialog(this);
-    menu_dialog->set_page(1);
-    connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ257_INTERFACE::set_stamp_slot);
-    connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ257_INTERFACE::threshold_reset);
-    connect(menu_dialog, SIGNAL(send_limit_signal(float,float,float,float)),
-            this, SLOT(set_limit_slot(float,float,float,float)));
+    // Built at its first opening: most runs never open it.
+    m_frame->set_menu(1, [this](Menu_dialog *menu_dialog) {
+        connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ257_INTERFACE::set_stamp_slot);
+        connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ257_INTERFACE::threshold_reset);
+        connect(menu_dialog, SIGNAL(send_limit_signal(float,float,float,float)),
+                this, SLOT(set_limit_slot(float,float,float,float)));
+    });
 
     ui->radioButton->setChecked(true);
     ui->radioButton->setStyleSheet(QLatin1String(k_radio_style));
@@ -148,7 +149,8 @@ void KQ257_INTERFACE::set_stamp_slot(int time_stamp) { m_frame->set_stamp(time_s
 void KQ257_INTERFACE::threshold_reset() { statistics.reset_limit(); }
 void KQ257_INTERFACE::on_data_export_Button_clicked() { m_frame->clear_all_data(); }
 void KQ257_INTERFACE::on_timestamp_currentIndexChanged(int) { m_frame->time_span_changed(); }
-void KQ257_INTERFACE::on_meun_Button_clicked() { m_frame->run_menu(menu_dialog); }
+void KQ257_INTERFACE::on_meun_Button_clicked() { m_frame->run_menu(); }
+Menu_dialog *KQ257_INTERFACE::menu_part() const { return m_frame->menu(); }
 void KQ257_INTERFACE::on_File_Button_clicked() { m_frame->open_file_dialog(); }
 void KQ257_INTERFACE::on_printing_Button_clicked() { m_frame->open_print_dialog(); }
 void KQ257_INTERFACE::on_help_Button_clicked() { m_frame->open_help(); }

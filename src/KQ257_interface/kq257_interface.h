@@ -46,7 +46,8 @@ public:
 
     frame::ModelFrame *frame_part() const { return m_frame; }
     HID_INTERDACE *link_part() const { return link; }
-    Menu_dialog *menu_part() const { return menu_dialog; }
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
     DATA_STATISTICS statistics;
     QString unit_text = QStringLiteral("℃");
     quint8 unit_index = 0;
@@ -102,7 +103,6 @@ private:
     Ui::KQ257_INTERFACE *ui;
     HID_INTERDACE *link = nullptr;
     frame::ModelFrame *m_frame = nullptr;
-    Menu_dialog *menu_dialog = nullptr;
     frame::Series *rt_temp = nullptr;     // shown temperatures, graph 0 of RT_plot
     frame::Series *rt_humi = nullptr;
     frame::Series *save_temp = nullptr;   // shown temperatures, graph 0 of read_plot

@@ -63,12 +63,13 @@ KQ263_INTERFACE::KQ263_INTERFACE(QWidget *parent)
     // whatever unit is shown; its alarm counts are the ones shown.
     statistics.add_channel();
 
-    menu_dialog = new Menu_dialog(this);
-    menu_dialog->set_page(2);
-    connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ263_INTERFACE::set_stamp_slot);
-    connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ263_INTERFACE::threshold_reset);
-    connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
-            &KQ263_INTERFACE::set_limit_slot);
+    // Built at its first opening: most runs never open it.
+    frame->set_menu(2, [this](Menu_dialog *menu_dialog) {
+        connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ263_INTERFACE::set_stamp_slot);
+        connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ263_INTERFACE::threshold_reset);
+        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+                &KQ263_INTERFACE::set_limit_slot);
+    });
 
     connect(this, &KQ263_INTERFACE::USART_RX, usart_window, &USART_DEBUG::USART_TX, Qt::DirectConnection);
     connect(this, &KQ263_INTERFACE::is_checked, usart_window, &USART_DEBUG::ForeachPort, Qt::DirectConnection);
@@ -100,7 +101,8 @@ void KQ263_INTERFACE::on_Pause_Button_clicked() { frame->pause(); }
 void KQ263_INTERFACE::on_data_export_Button_clicked() { clear_all_data(); }
 void KQ263_INTERFACE::on_language_Button_released() { frame->language_switch(); }
 void KQ263_INTERFACE::on_language_Button_clicked() {}
-void KQ263_INTERFACE::on_meun_Button_clicked() { frame->run_menu(menu_dialog); }
+void KQ263_INTERFACE::on_meun_Button_clicked() { frame->run_menu(); }
+Menu_dialog *KQ263_INTERFACE::menu_part() const { return frame->menu(); }
 void KQ263_INTERFACE::on_File_Button_clicked() { frame->open_file_dialog(); }
 void KQ263_INTERFACE::on_printing_Button_clicked() { frame->open_print_dialog(); }
 void KQ263_INTERFACE::on_help_Button_clicked() { frame->open_help(); }

@@ -32,6 +32,8 @@ public:
     ~KQ263_INTERFACE() override;
 
     void set_device_path(QString path);
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
     USART_DEBUG *debug_window() const { return usart_window; }
 
 signals:
@@ -90,7 +92,6 @@ private:
     frame::Series *rt_data = nullptr;
     frame::Series *save_data = nullptr;
     DATA_STATISTICS statistics;
-    Menu_dialog *menu_dialog = nullptr;
     QString unit_text = QStringLiteral("lux");   // "lux" or "fc", set by the unit radios
     quint8 light_unit = 0;                       // 0 lux, 1 fc: the gauge's scale table
     quint32 now_key = 0;

@@ -91,12 +91,13 @@ KQ278_INTERFACE::KQ278_INTERFACE(QWidget *parent)
     statistics.add_channel();   // 0: real time, in the selected unit
     statistics.add_channel();   // 1: stored records, in m/s
 
-    menu_dialog = new Menu_dialog(this);
-    menu_dialog->set_page(3);
-    connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ278_INTERFACE::set_stamp_slot);
-    connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ278_INTERFACE::threshold_reset);
-    connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
-            &KQ278_INTERFACE::set_limit_slot);
+    // Built at its first opening: most runs never open it.
+    frame->set_menu(3, [this](Menu_dialog *menu_dialog) {
+        connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ278_INTERFACE::set_stamp_slot);
+        connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ278_INTERFACE::threshold_reset);
+        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+                &KQ278_INTERFACE::set_limit_slot);
+    });
 
     ui->sync_Button->hide();
     ui->radioButton->setChecked(true);
@@ -125,7 +126,8 @@ void KQ278_INTERFACE::on_start_button_clicked() {}
 void KQ278_INTERFACE::on_Pause_Button_clicked() { frame->pause(); }
 void KQ278_INTERFACE::on_language_Button_released() { frame->language_switch(); }
 void KQ278_INTERFACE::on_language_Button_clicked() {}
-void KQ278_INTERFACE::on_meun_Button_clicked() { frame->run_menu(menu_dialog); }
+void KQ278_INTERFACE::on_meun_Button_clicked() { frame->run_menu(); }
+Menu_dialog *KQ278_INTERFACE::menu_part() const { return frame->menu(); }
 void KQ278_INTERFACE::on_File_Button_clicked() { frame->open_file_dialog(); }
 void KQ278_INTERFACE::on_printing_Button_clicked() { frame->open_print_dialog(); }
 void KQ278_INTERFACE::on_help_Button_clicked() { frame->open_help(); }

@@ -31,6 +31,8 @@ public:
     ~KQ278_INTERFACE() override;
 
     void set_device_path(QString path);
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
 
 signals:
     void HID_write_cmd(int cmd);
@@ -99,7 +101,6 @@ private:
     // The dial's reading in hundredths of a m/s, shown again in a new unit.
     quint16 dial_speed = 0;
     bool dial_set = false;
-    Menu_dialog *menu_dialog = nullptr;
 };
 
 #endif

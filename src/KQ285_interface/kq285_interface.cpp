@@ -62,17 +62,17 @@ KQ285_INTERFACE::KQ285_INTERFACE(QWidget *parent)
     statistics.add_channel();   // 0: real time
     statistics.add_channel();   // 1: stored records
 
-    menu_dialog = new Menu_dialog(this);
-    menu_dialog->set_page(4);
+    // Built at its first opening: most runs never open it.
+    frame->set_menu(4, [this](Menu_dialog *menu_dialog) {
+        connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ285_INTERFACE::set_stamp_slot);
+        connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ285_INTERFACE::threshold_reset);
+        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+                &KQ285_INTERFACE::set_limit_slot);
+    });
 
     temperature_unit = 0;
     ui->radioButton_4->setChecked(true);
     ui->gunspeed_2->setUnit(tr("℃"));
-
-    connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ285_INTERFACE::set_stamp_slot);
-    connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ285_INTERFACE::threshold_reset);
-    connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
-            &KQ285_INTERFACE::set_limit_slot);
 
     connect(ui->radioButton_4, &QRadioButton::clicked, this, &KQ285_INTERFACE::onRadioClickSlot);
     connect(ui->radioButton_5, &QRadioButton::clicked, this, &KQ285_INTERFACE::onRadioClickSlot);
@@ -102,7 +102,8 @@ void KQ285_INTERFACE::get_rt_data_cmd_slot() { emit HID_write_cmd(1); }
 void KQ285_INTERFACE::on_start_button_clicked() {}
 void KQ285_INTERFACE::on_language_Button_released() { frame->language_switch(); }
 void KQ285_INTERFACE::on_language_Button_clicked() {}
-void KQ285_INTERFACE::on_meun_Button_clicked() { frame->run_menu(menu_dialog); }
+void KQ285_INTERFACE::on_meun_Button_clicked() { frame->run_menu(); }
+Menu_dialog *KQ285_INTERFACE::menu_part() const { return frame->menu(); }
 void KQ285_INTERFACE::on_File_Button_clicked() { frame->open_file_dialog(); }
 void KQ285_INTERFACE::on_printing_Button_clicked() { frame->open_print_dialog(); }
 void KQ285_INTERFACE::on_help_Button_clicked() { frame->open_help(); }

@@ -33,6 +33,8 @@ public:
     ~KQ285_INTERFACE() override;
 
     void set_device_path(QString path);
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
 
 signals:
     void HID_write_cmd(int cmd);
@@ -96,7 +98,6 @@ private:
     frame::Series *save_data = nullptr;
     DATA_STATISTICS statistics;
     int temperature_unit = 0;   // 0 ℃, 1 ℉
-    Menu_dialog *menu_dialog = nullptr;
     QButtonGroup *unit_group = nullptr;
     CLEAN_DATA *clean_dialog = nullptr;
     // A weighting click goes to the instrument; not from an upload to the

@@ -32,6 +32,8 @@ public:
     ~KQ291_INTERFACE() override;
 
     void set_device_path(QString path);
+    // The menu dialog, built at its first opening or by this call.
+    Menu_dialog *menu_part() const;
     // The C and Z weighting of the KQ285's form; this form has no such
     // radios, so they are no slots (connect-by-name would warn at every start).
     void on_radioButton_2_clicked();
@@ -92,7 +94,6 @@ private:
     frame::Series *rt_data = nullptr;
     frame::Series *save_data = nullptr;
     DATA_STATISTICS statistics;
-    Menu_dialog *menu_dialog = nullptr;
     SAVE_DATA_INDEX *index_dialog = nullptr;
     CLEAN_DATA *clean_dialog = nullptr;
     quint32 reading_time = 0;   // PC seconds of the real-time reading being shown

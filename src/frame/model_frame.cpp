@@ -11,6 +11,7 @@
 #include "frame/row_positions.h"
 #include "frame/steady_label.h"
 #include "frame/steady_scroll_bar.h"
+#include "menu_dialog/menu_dialog.h"
 #include "usb_help/answer_match.h"
 
 #include <QApplication>
@@ -231,7 +232,7 @@ void ModelFrame::status_bar_init()
     bar->addWidget(m_link_label);
     m_link_label->setText(QStringLiteral("not connected"));
     bar->addPermanentWidget(m_version_label);
-    m_version_label->setText(QStringLiteral("VER:%1").arg(program_version::k_version));
+    m_version_label->setText(QStringLiteral("VER:") + program_version::text());
 
     // While readings come, the clock is shown with each one, in the paint the
     // reading makes anyway (a paint of its own between two readings cost as
@@ -568,10 +569,26 @@ void ModelFrame::fit_date_column(QTableWidget *table)
     header->setStretchLastSection(false);
 }
 
-void ModelFrame::run_menu(QDialog *menu)
+void ModelFrame::set_menu(int page, std::function<void(Menu_dialog *)> wire)
 {
-    if (menu)
-        menu->exec();
+    m_menu_page = page;
+    m_wire_menu = std::move(wire);
+}
+
+Menu_dialog *ModelFrame::menu()
+{
+    if (!m_menu) {
+        m_menu = new Menu_dialog(m_window);
+        m_menu->set_page(quint16(m_menu_page));
+        if (m_wire_menu)
+            m_wire_menu(m_menu);
+    }
+    return m_menu;
+}
+
+void ModelFrame::run_menu()
+{
+    menu()->exec();
 }
 
 }

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 
+class Menu_dialog;
 class QComboBox;
 class QCPAxis;
 class QDialog;
@@ -220,7 +221,13 @@ public:
     void fit_tool_buttons();
 
     // ---- dialogs
-    void run_menu(QDialog *menu);
+    // The window's menu dialog (its child, hidden between openings so that
+    // its entries stay) is built at its first opening, turned to `page`;
+    // `wire` connects its signals to the window.
+    void set_menu(int page, std::function<void(Menu_dialog *)> wire);
+    Menu_dialog *menu();                               // built by the first call
+    Menu_dialog *built_menu() const { return m_menu; }   // null until then
+    void run_menu();
     void open_file_dialog();
     void open_print_dialog();
     void open_help();
@@ -263,6 +270,9 @@ private:
     bool m_lost_told = false;      // in this silence
     void show_link_state();
     QPointer<QMessageBox> m_wait_box;
+    Menu_dialog *m_menu = nullptr;
+    int m_menu_page = 0;
+    std::function<void(Menu_dialog *)> m_wire_menu;
     QVector<Series *> m_series;
 };
 

@@ -106,6 +106,6 @@ void help::show_about()
                           + QStringLiteral("<div><th>Version:%1</th></div>") + gap
                           + QStringLiteral("<div><th><a href='%2'>XOVA</a></th></div>");
     ui->aboutBrowser->setHtml(QStringLiteral("<html><body>")
-                              + about.arg(program_version::k_version).arg(k_maker_site)
+                              + about.arg(program_version::text()).arg(k_maker_site)
                               + QStringLiteral("</body></html>"));
 }

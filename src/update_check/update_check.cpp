@@ -2,6 +2,7 @@
 #include "ui_update_check.h"
 
 #include "common/version.h"
+#include "authority_loader.h"
 #include "updater.h"
 
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
-#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -41,14 +41,8 @@ float version_value(const QJsonValue &value)
 }
 
 UPDATE_CHECK::UPDATE_CHECK(QWidget *parent)
-    : QDialog(parent), ui(new Ui::UPDATE_CHECK)
+    : QDialog(parent)
 {
-    ui->setupUi(this);
-    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    hide();
-    qDebug() << QSslSocket::supportsSsl() << QSslSocket::sslLibraryBuildVersionString()
-             << QSslSocket::sslLibraryVersionString();
-
     manager = new QNetworkAccessManager();
     connect(manager, &QNetworkAccessManager::finished, this, &UPDATE_CHECK::replyFinished);
 
@@ -59,15 +53,29 @@ UPDATE_CHECK::UPDATE_CHECK(QWidget *parent)
             qDebug() << "update server certificate refused:" << e.errorString();
     });
 
-    // Reading the system's certificate list is most of a start-up's work:
-    // it runs while the processor has nothing else to do.
-    authorities_loader = QThread::create([this] { authorities = updater::trusted_authorities(); });
-    connect(authorities_loader, &QThread::finished, this, &UPDATE_CHECK::send_request);
-    authorities_loader->start(QThread::IdlePriority);
+    updater::load_authorities(this, [this](const updater::Authorities &authorities) { send_request(authorities); });
 }
 
-void UPDATE_CHECK::send_request()
+void UPDATE_CHECK::build_form()
 {
+    ui = new Ui::UPDATE_CHECK;
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
+void UPDATE_CHECK::setVisible(bool visible)
+{
+    if (visible && !ui)
+        build_form();
+    QDialog::setVisible(visible);
+}
+
+void UPDATE_CHECK::send_request(const QList<QSslCertificate> &authorities)
+{
+    // The TLS library is loaded by now (the certificates were read with it):
+    // asking about it costs nothing here.
+    qDebug() << QSslSocket::supportsSsl() << QSslSocket::sslLibraryBuildVersionString()
+             << QSslSocket::sslLibraryVersionString();
     QNetworkRequest request;
     QSslConfiguration config = request.sslConfiguration();
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -80,10 +88,8 @@ void UPDATE_CHECK::send_request()
 
 UPDATE_CHECK::~UPDATE_CHECK()
 {
-    // Ended before its request went out: no request follows.
-    disconnect(authorities_loader, nullptr, this, nullptr);
-    authorities_loader->wait();
-    delete authorities_loader;
+    // A certificate list still loading is dropped when it comes: no request
+    // follows, and nothing waits for it here.
     delete ui;
     // A request still under way ends here without reaching replyFinished.
     disconnect(manager, nullptr, this, nullptr);
@@ -124,7 +130,7 @@ void UPDATE_CHECK::get_info_content(QString text)
     qDebug() << "version" << v;
     const int n = hundredths(v);
     if (n <= program_version::k_hundredths) {
-        qDebug() << "version" << v << "<=" << program_version::k_version;
+        qDebug() << "version" << v << "<=" << qPrintable(program_version::text());
         return;
     }
     qDebug() << "version new: " << n << "> now :" << program_version::k_hundredths;

@@ -8,14 +8,15 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QThread;
 namespace Ui { class UPDATE_CHECK; }
 
 // Asks the update server once, when built, for the newest version. A newer
 // one than ours is offered in this (otherwise hidden) dialog; OK starts the
 // external updater and asks for every window to close. The request goes out
 // once the certificates it is checked against are loaded, in a thread of
-// their own: the start window does not wait for them.
+// their own: neither the start window nor the program's end waits for them.
+// The dialog's form is built when it is first shown: most starts never show
+// it.
 class UPDATE_CHECK : public QDialog
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     // precision, truncated; clamped to the int range, 0 when not finite.
     static int hundredths(float version);
 
+    bool form_built() const { return ui != nullptr; }
+    void setVisible(bool visible) override;
+
 signals:
     void close_main_windows();
 
@@ -37,12 +41,11 @@ public slots:
     void on_buttonBox_accepted();
 
 private:
-    void send_request();
+    void build_form();
+    void send_request(const QList<QSslCertificate> &authorities);
 
     Ui::UPDATE_CHECK *ui = nullptr;
     QNetworkAccessManager *manager = nullptr;
-    QThread *authorities_loader = nullptr;
-    QList<QSslCertificate> authorities;   // written by the loader until it ends
 };
 
 #endif

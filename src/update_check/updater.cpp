@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
-#include <QSslConfiguration>
 
 namespace {
 const QUrl k_real_server(QStringLiteral("https://download.sensavo.example"));
@@ -35,10 +34,10 @@ void set_server(const QUrl &base)
     g_server = base;
 }
 
-QList<QSslCertificate> trusted_authorities()
+QList<QSslCertificate> extra_authorities()
 {
     QMutexLocker lock(&g_mutex);
-    return QSslConfiguration::systemCaCertificates() + g_extra_authorities;
+    return g_extra_authorities;
 }
 
 void set_extra_authorities(const QList<QSslCertificate> &authorities)

@@ -17,9 +17,9 @@ namespace updater {
 QUrl server();
 void set_server(const QUrl &base);   // empty: back to the real server
 
-// The authorities the server's certificate is checked against: the
-// system's, and any a test adds for its own local server.
-QList<QSslCertificate> trusted_authorities();
+// Authorities the server's certificate is also checked against, beside the
+// system's (authority_loader.h): a test's own for its local server.
+QList<QSslCertificate> extra_authorities();
 void set_extra_authorities(const QList<QSslCertificate> &authorities);
 
 QUrl info_address();      // the newest version, as JSON

@@ -108,7 +108,7 @@ private slots:
         QVERIFY(win.get<QPushButton>("sync_Button")->isHidden());
         QVERIFY(win.get<QRadioButton>("radioButton")->isChecked());
         QCOMPARE(win.frame()->poll_timer()->isActive(), false);
-        QCOMPARE(win.w->findChild<Menu_dialog *>()->findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 3);
+        QCOMPARE(win.w->menu_part()->findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 3);
         // The stored graph counts records; only the real-time one reads dates.
         QVERIFY(win.get<QCustomPlot>("RT_plot")->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>());
         QVERIFY(!win.get<QCustomPlot>("read_plot")->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>());
@@ -292,7 +292,7 @@ private slots:
         int n = 0;
         // The second reading is the one under test; the others are within the limits.
         Window win([&n, word, calm](int) { return speed_words(quint16(n++ == 1 ? word : calm)); });
-        emit win.w->findChild<Menu_dialog *>()->send_limit_signal(10.0f, 5.0f);
+        emit win.w->menu_part()->send_limit_signal(10.0f, 5.0f);
         win.radio(radio);
         win.poll();
         win.poll();
@@ -311,7 +311,7 @@ private slots:
     void alarm_off_resets_the_limits()
     {
         Window win([](int) { return speed_words(1100); });
-        auto *menu = win.w->findChild<Menu_dialog *>();
+        auto *menu = win.w->menu_part();
         emit menu->send_limit_signal(10.0f, 5.0f);
         emit menu->send_T_reset();
         win.poll();

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(win.gauge()->value(), 30.0);
         QCOMPARE(gauge_range(win.gauge()), qMakePair(0.0, 20000.0));
         QVERIFY(!win.w->debug_window()->isVisible());
-        QCOMPARE(win.w->findChild<Menu_dialog *>()->findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 2);
+        QCOMPARE(win.w->menu_part()->findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 2);
         QCOMPARE(win.w->windowTitle(), QString("MainWindow"));
     }
 
@@ -304,7 +304,7 @@ private slots:
     void limits_from_the_menu()
     {
         Window win({30000});
-        auto *menu = win.w->findChild<Menu_dialog *>();
+        auto *menu = win.w->menu_part();
         menu->findChild<QCheckBox *>("T_checkBox")->setChecked(true);
         menu->findChild<QDoubleSpinBox *>("UP_alarm_data_7")->setValue(250);
         menu->findChild<QDoubleSpinBox *>("down_alarm_data_7")->setValue(10);

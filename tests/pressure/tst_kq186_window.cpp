@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(win.rt_table()->horizontalHeaderItem(1)->text(), QString("Pressure"));
         QCOMPARE(win.read_table()->horizontalHeaderItem(2)->text(), QString("unit"));
         QVERIFY(gauge_text(win.gauge(), win.dir.file("gauge.pdf")).contains("10000.0"));
-        QCOMPARE(win.w->findChild<Menu_dialog *>()->findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 6);
+        QCOMPARE(win.w->menu_part()->findChild<QStackedWidget *>("stackedWidget")->currentIndex(), 6);
         QVERIFY(win.inst->received().empty());
     }
 

@@ -126,12 +126,11 @@ QString version_text(QMainWindow *w)
     return QString();
 }
 
-// The number a "VER:" label shows is the program's version.
+// A "VER:" label shows the program's version in its one written form
+// (two decimals in every window).
 bool shows_program_version(QMainWindow *w)
 {
-    bool ok = false;
-    const double shown = version_text(w).mid(4).toDouble(&ok);
-    return ok && qRound(shown * 100) == program_version::k_hundredths;
+    return version_text(w) == QStringLiteral("VER:") + program_version::text();
 }
 
 QString stored_language(const testkit::ProgramDir &dir)

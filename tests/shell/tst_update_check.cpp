@@ -1,5 +1,6 @@
 #include "testkit.h"
 #include "mainwindow.h"
+#include "update_check/authority_loader.h"
 #include "update_check/update_check.h"
 #include "update_check/updater.h"
 
@@ -9,11 +10,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSslConfiguration>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <atomic>
+#include <sched.h>
 
 namespace {
 
@@ -153,6 +159,51 @@ struct DeclinedOffers
 
 const QString k_info_request = QStringLiteral("GET /download/Sensavo/info.json HTTP/1.1");
 
+// A certificate list whose loading is held until the test lets it go (or a
+// minute has passed), as an idle-priority thread on a busy machine is held.
+// Notes the loading thread's scheduling policy.
+struct HeldList
+{
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<bool> returned{false};
+    std::atomic<int> policy{-1};
+    HeldList()
+    {
+        updater::set_authority_source([this] {
+            policy = sched_getscheduler(0);
+            entered.release();
+            release.tryAcquire(1, 60000);
+            returned = true;   // the last this-access
+            return updater::Authorities();
+        });
+    }
+    ~HeldList()
+    {
+        updater::set_authority_source(nullptr);
+        release.release();
+        testkit::wait_until([this] { return returned.load(); }, 60000);
+    }
+};
+
+// The line about the TLS library the check logs ("true" or "false" first).
+bool tls_line_logged()
+{
+    for (const QString &m : g_messages)
+        if (m.startsWith(QLatin1String("true ")) || m.startsWith(QLatin1String("false ")))
+            return true;
+    return false;
+}
+
+QStringList digests(const QList<QSslCertificate> &list)
+{
+    QStringList d;
+    for (const QSslCertificate &c : list)
+        d << QString::fromLatin1(c.digest(QCryptographicHash::Sha256).toHex());
+    d.sort();
+    return d;
+}
+
 }
 
 class tst_update_check : public QObject
@@ -244,6 +295,8 @@ private slots:
         QVERIFY(testkit::wait_until([] { return logged("QNetworkReply:"); }));
         QCOMPARE(server.requests, QStringList{k_info_request});
         QCOMPARE(offers.seen, offered);
+        // The dialog's form is built when an offer shows it, not before.
+        QCOMPARE(bool(check.findChild<QDialogButtonBox *>("buttonBox")), offered);
         QVERIFY(!check.isVisible());
         QVERIFY(starts.calls.isEmpty());
         QVERIFY(!logged("update check error code"));
@@ -431,6 +484,69 @@ private slots:
         qputenv("PATH", old_path);
         QVERIFY(seen);
         QVERIFY(model && model->isVisible());
+    }
+
+    // The list loads at normal priority (an idle-priority thread can wait
+    // without end on a busy machine), and the request, with the line about
+    // the TLS library, goes out only once it is loaded.
+    void request_waits_for_the_list()
+    {
+        testkit::ProgramDir dir;
+        UpdateServer server;
+        QVERIFY(server.start());
+        server.body = R"({"version":1.22})";
+        updater::set_server(server.base());
+        MessageCapture messages;
+        HeldList held;
+        UPDATE_CHECK check;
+        QVERIFY(held.entered.tryAcquire(1, 20000));
+        QCOMPARE(held.policy.load(), SCHED_OTHER);
+        QCoreApplication::processEvents();
+        QCOMPARE(server.connections, 0);
+        QVERIFY(!tls_line_logged());
+        QVERIFY(!check.findChild<QDialogButtonBox *>());
+        held.release.release();
+        QVERIFY(testkit::wait_until([] { return logged("QNetworkReply:"); }));
+        QCOMPARE(server.requests, QStringList{k_info_request});
+        QVERIFY(tls_line_logged());
+    }
+
+    // The check deleted (the program ending) while the list still loads:
+    // nothing waits for the loading thread, and no request follows.
+    void deleted_while_the_list_loads()
+    {
+        testkit::ProgramDir dir;
+        UpdateServer server;
+        QVERIFY(server.start());
+        updater::set_server(server.base());
+        MessageCapture messages;
+        HeldList held;
+        auto *check = new UPDATE_CHECK;
+        QVERIFY(held.entered.tryAcquire(1, 20000));
+        updater::set_authority_source(nullptr);   // the next check reads the system's
+        delete check;
+        QVERIFY2(!held.returned, "the check's end waited for the certificate list");
+        held.release.release();
+        QVERIFY(testkit::wait_until([&] { return held.returned.load(); }));
+        // A second check's request, after the first one's list was dropped.
+        UPDATE_CHECK second;
+        QVERIFY(testkit::wait_until([&] { return !server.requests.isEmpty(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(server.requests, QStringList{k_info_request});
+    }
+
+    // The system's list read a certificate at a time holds what Qt's own
+    // list holds; a reading told to stop returns what it read so far.
+    void reads_the_system_list()
+    {
+        const QStringList qt_list = digests(QSslConfiguration::systemCaCertificates());
+        QVERIFY2(qt_list.size() > 10, "too few system authorities here to compare");
+        QCOMPARE(digests(updater::read_system_authorities([] { return true; })), qt_list);
+        int steps = 0;
+        // The first step lists the folders; each later one reads a certificate.
+        const QList<QSslCertificate> part = updater::read_system_authorities([&steps] { return ++steps <= 10; });
+        QCOMPARE(steps, 11);
+        QCOMPARE(part.size(), 9);
     }
 
     void updater_command_data()

@@ -930,7 +930,8 @@ wb.save(sys.argv[2])
                "ws.append(['Date', 'Decibels', 'weight'])\n"
                "for t, v in [('12:00:00', '41.5'), ('12:00:01', '1e400'), ('12:00:02', '42.5'), ('12:00:03', '1E+25')]:\n"
                "    ws.append([t + ' 2024-01-01', v, 'dbA'])\n"
-            << "" << Rows{{T0, "41.5", "dbA"}, {T1, "1e400", "dbA"}, {T2, "42.5", "dbA"}, {T3, "1E+25", "dbA"}}
+            << "" << Rows{{T0, "41.5", "dbA"}, {T1, "unreadable: 1e400", "dbA"}, {T2, "42.5", "dbA"},
+                          {T3, "unreadable: 1E+25", "dbA"}}
             << QStringList{"42.50", "41.50", "42.00"} << "" << 2 << t0 << t2;
         // A date format belongs to the time column: a reading shown
         // through one is still the reading.
