@@ -5,6 +5,7 @@
 #include "common/app_env.h"
 #include "frame/hid_window.h"
 #include "frame/model_frame.h"
+#include "frame/row_value.h"
 #include "frame/series.h"
 #include "menu_dialog/menu_dialog.h"
 #include "usart_debug/usart_debug.h"
@@ -163,7 +164,9 @@ void KQ263_INTERFACE::get_rt_data(QQueue<quint16> queue)
 
     // The answer has no time stamp: the row and the point take the PC's time.
     now_key = quint32(app_env::now().toSecsSinceEpoch());
-    const double value = double(r.value);
+    // The statistics take the row's hundredths: a float holds them only
+    // below 41943 (150448.71 lux is 150448.703125, whose boxes read .70).
+    const double value = double(r.raw) / 100.0;
     add_rt_table_row(kq263::table_text(r.raw), r.lux);
     KQ263_set_rt_data_plot(double(r.lux));
     emit USART_RX(r.whole);
@@ -222,7 +225,13 @@ void KQ263_INTERFACE::set_unit(int unit)
         ui->RT_table_data, [fc](const QVariant &lux) { return kq263::table_text(kq263::shown_hundredths(lux.toInt(), fc)); },
         unit_text);
     label_graph(unit_text);
-    frame::show_series_as(*frame, rt_data, 0, lux_to_shown(fc), &statistics.items[0], true);
+    // The graph shows the readings in single precision; the statistics are
+    // those of the rows' hundredths.
+    frame::show_series_as(*frame, rt_data, 0, lux_to_shown(fc), nullptr, true);
+    QVector<double> shown;
+    for (double lux : frame::kept_readings(ui->RT_table_data, 1))
+        shown.append(double(kq263::shown_hundredths(qint32(lux), fc)) / 100.0);
+    frame::refill_statistics(statistics.items[0], shown);
     ui->RT_plot->replot(QCustomPlot::rpRefreshHint);
     frame::show_statistics(this, statistics.items[0], unit_text, false, 2);
     if (dial_set)

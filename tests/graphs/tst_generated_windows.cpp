@@ -1,298 +1,90 @@
-// Generated operator sequences on every model window with a simulated
-// instrument: polls, pauses, every unit or mode click (the one on view
-// too), uploads of records of mixed and single modes with time 0 anywhere
-// and repeated records, clearing, exports reopened in the viewer. After
-// every step the page on view is checked against what the instrument
-// sent: each table row of the mode on view with a time is one graph point
-// and there are no others, the boxes are those rows' extremes and average
-// (worked out in decimal), every mode in the table has a control that
-// shows it, and the viewer shows for that mode what the window showed.
+// Generated operator sequences on every HID model window with a simulated
+// instrument: polls (readings anywhere their words can reach, mode and
+// unit codes with no radio among them), pauses, every unit or mode click
+// (the one on view too), uploads of records of mixed and single modes with
+// time 0 anywhere and repeated records, alarm limits set and reset,
+// clearing, language switches, time spans, exports reopened in the viewer.
 //
-// SENSAVO_SEEDS=n runs n seeds per model besides the fixed ones; a failing
-// step names its model, seed and the steps before it.
+// After every step the page on view is checked against what the
+// instrument sent, worked out in the test (generated_models.h): each row's
+// time, value and unit texts and its red alarm cell; the graph holds one
+// point per row of the mode shown (with a time) and no other; the boxes
+// are those rows' shown values' extremes and average; the alarm counters
+// the test's own count; the dial the last reading in the unit shown. An
+// export reopened in the viewer shows every radio's rows consistently and,
+// for the window's mode, the window's points and figures.
+//
+// Seeds: testkit::seeds (SENSAVO_SEEDS / SENSAVO_SEED); a failing case is
+// cut to its shortest failing list of steps and printed with the command
+// that replays it. The zone is the process's TZ (ctest runs two).
 
+#include "generated.h"
+#include "generated_models.h"
 #include "sound_rig.h"
+#include "viewer_check.h"
+#include "window_expect.h"
 #include "window_kit.h"
 
-#include "KQ174_interface/kq174_interface.h"
-#include "KQ186_interface/kq186_interface.h"
-#include "KQ240_interface/kq240_interface.h"
-#include "KQ257_interface/kq257_interface.h"
-#include "KQ263_interface/kq263_interface.h"
-#include "KQ278_interface/kq278_interface.h"
-#include "KQ285_interface/kq285_interface.h"
-#include "KQ291_interface/kq291_interface.h"
-#include "decimal_expect.h"
-#include "general_instrument.h"
 #include "import_data/import_data.h"
-#include "instrument_words.h"
-#include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
-#include "serialsim.h"
 #include "usb_help/answer_match.h"
+#include "gauge/gaugespeed.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
-#include <QRegularExpression>
+#include <QToolButton>
 #include <QtTest>
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <functional>
+#include <ctime>
 #include <memory>
+
+using namespace generated;
+using namespace window_expect;
 
 namespace {
 
-using namespace decimal_expect;
-using namespace instrument_words;
-
 const QDateTime PC_TIME(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
-const quint32 T0 = 1700000000u;
+const int SPANS[] = {60, 1800, 3600, 43200, 86400, -1};   // the time span box's entries; -1 ALL
 
-// One reading or record as the instrument sent it.
-struct Rec
+enum class Op { Poll, Start, Pause, Click, Upload, Clear, Export, Limits, Language, Span };
+
+struct Step
 {
-    quint32 time;
-    Dec reading;
-    int mode;   // the weighting, tachometer mode or unit it was taken in
+    Op op;
+    int arg = 0;                 // the radio clicked, the span's index, the code of a poll (-1: the instrument's)
+    QVector<Rec> records = {};   // the poll's reading, the upload's records
+    QVector<Limits> limits = {}; // none: the alarm switched off
+    QString text() const
+    {
+        static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear",
+                                      "export", "limits", "language", "span"};
+        QString t = names[int(op)];
+        if (op == Op::Click || op == Op::Span || (op == Op::Poll && arg >= 0))
+            t += QString(" %1").arg(arg);
+        if (op == Op::Poll || op == Op::Upload) {
+            QStringList r;
+            for (const Rec &x : records)
+                r << QString("%1/%2@%3/%4")
+                         .arg(text_of(x.reading.m, x.reading.s), text_of(x.second.m, x.second.s))
+                         .arg(x.time)
+                         .arg(x.mode);
+            t += " [" + r.join(' ') + "]";
+        }
+        if (op == Op::Limits) {
+            QStringList r;
+            for (const Limits &l : limits)
+                r << text_of(l.upper.m, l.upper.s) + ".." + text_of(l.lower.m, l.lower.s);
+            t += " [" + (r.isEmpty() ? QString("off") : r.join(' ')) + "]";
+        }
+        return t;
+    }
 };
-
-struct Model
-{
-    const char *name = "";
-    QStringList radios;
-    // The radios pick what is measured (graph and boxes hold the readings
-    // of the mode shown); else a unit everything is converted to.
-    bool modes = false;
-    // Real-time answers carry the instrument's mode or unit, which the window follows.
-    bool follows = false;
-    bool upload = false;         // a plain upload of stored records
-    bool click_clears = false;   // a unit click clears the window
-    // After clearing, a unit click leaves the boxes' texts for the next reading.
-    bool click_keeps_cleared_boxes = false;
-    int instrument_modes = 1;
-    std::function<QMainWindow *()> open;
-    std::function<void(QMainWindow *, const QString &)> connect;
-    std::function<Dec(QRandomGenerator &, bool stored)> reading;
-    std::function<Words(const Rec &)> rt_words;
-    std::function<Words(const Rec &)> stored_words;
-    // The value in the unit or mode shown.
-    std::function<Dec(Dec reading, int shown)> value = [](Dec r, int) { return r; };
-    std::function<int(int shown)> box_decimals = [](int) { return 2; };
-    // The unit the stored page shows its records in, for the control on view.
-    std::function<int(int shown)> stored_unit = [](int shown) { return shown; };
-    // Stored records are drawn by their number: one with no time too.
-    bool stored_by_number = false;
-    // Stored records' times lie within this many seconds (one day: records
-    // that one date of the instrument's index brings).
-    quint32 stored_span = 100000;
-    std::function<QString(int shown, bool stored)> box_unit = [](int, bool) { return QString(); };
-    // Text of a viewer radio choosing `shown`, lower case.
-    std::function<QString(int shown)> viewer_choice;
-    std::function<void(QMainWindow *)> clear;
-    // An instrument of its own protocol, told each reading before a poll
-    // (else a general one answering the words above).
-    std::function<std::shared_ptr<hidsim::Instrument>()> own_instrument;
-    std::function<void(hidsim::Instrument &, const Rec &)> next_reading;
-};
-
-template <class W>
-void windowed(Model &m)
-{
-    m.open = [] { return new W; };
-    m.connect = [](QMainWindow *w, const QString &p) { static_cast<W *>(w)->set_device_path(p); };
-}
-
-Dec tenths(QRandomGenerator &g, int lo, int hi) { return dec(g.bounded(lo, hi), 1); }
-Dec hundredths(QRandomGenerator &g, int lo, int hi) { return dec(g.bounded(lo, hi), 2); }
-qint64 scaled(Dec d, int s) { return qint64(d.m * ten(s - d.s)); }
-
-const char *const KQ186_UNITS[][3] = {
-    {"kPa", "0.001", "2"},         {"hPa", "0.01", "1"},      {"Pa", "1", "0"},           {"mbar", "0.01", "1"},
-    {"bar", "0.00001", "3"},       {"psi", "0.0001450377", "3"}, {"oz/in^2", "0.0023206", "2"},
-    {"kg/cm^2", "0.0000101972", "3"}, {"inH2O", "0.00401463", "2"}, {"inHg", "0.0002953", "2"},
-    {"ftH2O", "0.000334553", "2"}, {"mmHg", "0.00750062", "1"}, {"mmH2O", "0.101972", "0"}, {"cmH2O", "0.0101972", "1"}};
-const char *const KQ278_UNITS[][2] = {{"m/s", "1"},     {"ft/s", "3.28"},  {"km/h", "3.6"},
-                                      {"knots", "1.94"}, {"mile/h", "2.24"}, {"ft/m", "196.85"}};
-const char *const KQ174_UNITS[] = {"m", "m/min", "ft/min", "Contact RPM", "Photo RPM"};
-
-QStringList radio_names(int n)
-{
-    QStringList out{"radioButton"};
-    for (int i = 2; i <= n; ++i)
-        out << QString("radioButton_%1").arg(i);
-    return out;
-}
-
-const QVector<Model> &models()
-{
-    static QVector<Model> all;
-    if (!all.isEmpty())
-        return all;
-    const auto clean_slot = [](QMainWindow *w) { QMetaObject::invokeMethod(w, "clean_data_slot", Q_ARG(int, 0)); };
-    const auto clear_button = [](QMainWindow *w) { w->findChild<QPushButton *>("data_export_Button")->click(); };
-    {
-        Model m;
-        m.name = "KQ285";
-        m.radios = radio_names(3);
-        windowed<KQ285_INTERFACE>(m);
-        m.modes = m.follows = m.upload = true;
-        m.instrument_modes = 3;
-        m.reading = [](QRandomGenerator &g, bool stored) {
-            return stored ? tenths(g, 300, 1300) : hundredths(g, 3000, 13000);
-        };
-        m.rt_words = [](const Rec &r) {
-            return joined(time_words(r.time), {quint16(scaled(r.reading, 2)), quint16(r.mode), 2450});
-        };
-        m.stored_words = [](const Rec &r) {
-            return joined({quint16(scaled(r.reading, 1)), quint16(r.mode)}, time_words(r.time));
-        };
-        m.box_unit = [](int w, bool stored) { return stored ? QString() : QString("dB") + "ACZ"[w]; };
-        m.viewer_choice = [](int w) { return QString("db") + "acz"[w]; };
-        m.clear = clean_slot;
-        all << m;
-    }
-    {
-        Model m;
-        m.name = "KQ174";
-        m.radios = radio_names(5);
-        windowed<KQ174_INTERFACE>(m);
-        m.modes = m.follows = m.upload = true;
-        m.instrument_modes = 5;
-        m.reading = [](QRandomGenerator &g, bool) { return tenths(g, -100, 200000); };
-        m.rt_words = [](const Rec &r) {
-            return joined(joined(joined(time_words(r.time), long_words(scaled(r.reading, 1))), long_words(250)),
-                          {quint16(r.mode)});
-        };
-        m.stored_words = [](const Rec &r) {
-            return joined(joined(time_words(r.time), long_words(scaled(r.reading, 1))), {quint16(r.mode)});
-        };
-        m.viewer_choice = [](int mode) { return QString(KQ174_UNITS[mode]).toLower(); };
-        m.clear = clean_slot;
-        all << m;
-    }
-    {
-        Model m;
-        m.name = "KQ186";
-        m.radios = radio_names(14);
-        windowed<KQ186_INTERFACE>(m);
-        m.follows = m.upload = true;
-        m.instrument_modes = 14;
-        // Quarters of a pascal: exact in single precision.
-        m.reading = [](QRandomGenerator &g, bool) { return dec(25 * g.bounded(0, 16000), 2); };
-        m.rt_words = [](const Rec &r) {
-            return joined(joined(time_words(r.time), float_words(float(as_double(r.reading)))), {quint16(r.mode)});
-        };
-        m.stored_words = [](const Rec &r) {
-            return joined(time_words(r.time), float_words(float(as_double(r.reading))));
-        };
-        m.value = [](Dec pa, int unit) {
-            const int d = QString(KQ186_UNITS[unit][2]).toInt();
-            return dec(cut(mul(pa, dec(KQ186_UNITS[unit][1])), d));
-        };
-        m.box_decimals = [](int unit) { return qMax(2, QString(KQ186_UNITS[unit][2]).toInt()); };
-        m.viewer_choice = [](int unit) { return QString(KQ186_UNITS[unit][0]).toLower(); };
-        m.clear = clean_slot;
-        all << m;
-    }
-    {
-        Model m;
-        m.name = "KQ263";
-        m.radios = radio_names(2);
-        windowed<KQ263_INTERFACE>(m);
-        m.reading = [](QRandomGenerator &g, bool) { return hundredths(g, 0, 2000000); };
-        m.rt_words = [](const Rec &r) { return joined(long_words(scaled(r.reading, 2)), {0x1234}); };
-        // fc: hundredths of a lux / 10.76, cut to hundredths.
-        m.value = [](Dec lux, int fc) {
-            const qint64 h = scaled(lux, 2);
-            return dec(fc ? h * 100 / 1076 : h, 2);
-        };
-        m.box_unit = [](int fc, bool) { return QString(fc ? "fc" : "lux"); };
-        m.viewer_choice = [](int fc) { return QString(fc ? "fc" : "lux"); };
-        m.clear = clear_button;
-        all << m;
-    }
-    {
-        Model m;
-        m.name = "KQ278";
-        m.radios = QStringList{"radioButton", "radioButton_2", "radioButton_3", "radioButton_5", "radioButton_4",
-                          "radioButton_6"};
-        windowed<KQ278_INTERFACE>(m);
-        m.click_clears = true;
-        m.upload = true;
-        // Real time in hundredths of m/s, stored records in thousandths.
-        m.reading = [](QRandomGenerator &g, bool stored) {
-            return stored ? dec(g.bounded(0, 45000), 3) : hundredths(g, 0, 4500);
-        };
-        m.rt_words = [](const Rec &r) { return joined(time_words(r.time), {quint16(scaled(r.reading, 2)), 2150}); };
-        m.stored_words = [](const Rec &r) {
-            return joined({quint16(scaled(r.reading, 3)), 215}, time_words(r.time));
-        };
-        m.stored_unit = [](int) { return 0; };   // m/s, whatever unit is checked
-        m.stored_by_number = true;
-        // The row's value: rounded to the thousandth, as the boxes show it.
-        m.value = [](Dec ms, int unit) { return dec(rounded(mul(ms, dec(KQ278_UNITS[unit][1])), 3)); };
-        m.box_decimals = [](int) { return 3; };
-        m.box_unit = [](int unit, bool) { return QString(KQ278_UNITS[unit][0]); };
-        m.viewer_choice = [](int unit) { return QString(KQ278_UNITS[unit][0]).toLower(); };
-        m.clear = clear_button;
-        all << m;
-    }
-    {
-        // Its one weighting radio is locked on A; it answers in its own protocol.
-        Model m;
-        m.name = "KQ291";
-        m.radios = radio_names(1);
-        windowed<KQ291_INTERFACE>(m);
-        m.upload = true;
-        m.reading = [](QRandomGenerator &g, bool) { return tenths(g, 300, 1300); };
-        m.stored_span = 40000;
-        m.box_unit = [](int, bool stored) { return stored ? QString() : QString("dBA"); };
-        m.viewer_choice = [](int) { return QString("dba"); };
-        m.clear = clean_slot;
-        m.own_instrument = [] { return std::make_shared<hidsim::Kq291Instrument>(); };
-        m.next_reading = [](hidsim::Instrument &i, const Rec &r) {
-            static_cast<hidsim::Kq291Instrument &>(i).set_level(quint16(scaled(r.reading, 1)));
-        };
-        all << m;
-    }
-    {
-        Model m;
-        m.name = "KQ257";
-        m.radios = radio_names(2);
-        windowed<KQ257_INTERFACE>(m);
-        m.reading = [](QRandomGenerator &g, bool) { return hundredths(g, -4000, 8000); };
-        m.rt_words = [](const Rec &r) {
-            return joined(time_words(r.time), {quint16(qint16(scaled(r.reading, 2))), 4500});
-        };
-        m.upload = true;
-        m.stored_words = [](const Rec &r) {
-            return joined(time_words(r.time), {quint16(qint16(scaled(r.reading, 2))), 4500});
-        };
-        // The row's value, to the hundredth.
-        m.value = [](Dec c, int f) { return f ? dec(rounded(add(mul(c, dec("1.8")), dec(32, 0)), 2)) : c; };
-        m.box_unit = [](int f, bool) { return QString(f ? "℉" : "℃"); };
-        m.viewer_choice = [](int f) { return QString(f ? "℉" : "℃"); };
-        m.click_keeps_cleared_boxes = true;
-        m.clear = clear_button;
-        all << m;
-    }
-    return all;
-}
-
-const Model &model(const QString &name)
-{
-    for (const Model &m : models())
-        if (name == QLatin1String(m.name))
-            return m;
-    qFatal("no model %s", qPrintable(name));
-    return models().first();
-}
 
 // What the simulated instrument answers: the next real-time reading in
 // its present mode, and the stored records of the next upload.
@@ -304,34 +96,19 @@ struct Script
     int mode = 0;
 };
 
-enum class Op { Poll, Start, Pause, Click, Upload, Clear, Export };
-
-struct Step
+// A row of the real-time table as the test expects it.
+struct RtRow
 {
-    Op op;
-    int arg = 0;                 // the radio clicked
-    QVector<Rec> records = {};   // the upload's records
-    QString text() const
-    {
-        static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear", "export"};
-        QString t = names[int(op)];
-        if (op == Op::Click)
-            t += QString(" %1").arg(arg);
-        if (op == Op::Upload) {
-            QStringList r;
-            for (const Rec &x : records)
-                r << QString("%1@%2/%3").arg(text_of(x.reading.m, x.reading.s)).arg(x.time).arg(x.mode);
-            t += " [" + r.join(' ') + "]";
-        }
-        return t;
-    }
+    Rec rec;
+    quint32 pc;           // the PC's time at the reading
+    bool red[2] = {false, false};
 };
 
 // The window on its instrument and what the test expects it to hold.
 struct Run
 {
     testkit::ProgramDir dir;
-    testkit::FixedClock clock{PC_TIME};
+    testkit::FixedClock clock{QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch())};   // local, as the PC's
     testkit::SoundCounter sounds;
     const Model &m;
     std::shared_ptr<Script> script = std::make_shared<Script>();
@@ -340,15 +117,22 @@ struct Run
     std::unique_ptr<QMainWindow> w;
     rig::Boxes boxes{60000};
 
-    QVector<Rec> rt, stored;   // what the instrument sent, as the tables hold it
-    int shown = 0;             // the control on view
+    QVector<RtRow> rt;
+    QVector<Rec> stored;   // what the instrument sent, as the tables hold it
+    int shown = 0;         // the control on view; -1 a code of no radio
     bool stored_page = false;
     bool polling = false;
     bool upload_checked = false;
     bool chosen = false;       // the mode on view was clicked, not the window's choice
     bool boxes_kept = false;   // cleared: the boxes keep their texts until rewritten
-    quint32 next_time = T0;
+    bool counters_fresh = false;
+    int span = 0;
     int exports = 0;
+    // Alarms: limits (none: off), counts of record 0 and (KQ257) humidity.
+    QVector<Limits> limits;
+    qint64 high[2] = {0, 0}, low[2] = {0, 0};
+    bool have_last = false;
+    Rec last;   // the last real-time reading, for the dial
 
     explicit Run(const Model &model) : m(model)
     {
@@ -374,6 +158,9 @@ struct Run
         w->show();
         // Polling at a pace that leaves the readings to the test.
         QMetaObject::invokeMethod(w.get(), "set_stamp_slot", Q_ARG(int, 3600));
+        if (m.mode_limits)
+            for (int i = 0; i < m.instrument_modes; ++i)
+                limits << Limits{dec(100000, 0), dec(0, 0)};
     }
     ~Run()
     {
@@ -382,9 +169,17 @@ struct Run
     }
     template <class T> T *get(const QString &name) { return w->findChild<T *>(name); }
     QTableWidget *table() { return get<QTableWidget>(stored_page ? "read_table_data" : "RT_table_data"); }
-    QCPGraph *graph() { return get<QCustomPlot>(stored_page ? "read_plot" : "RT_plot")->graph(0); }
+    QCPGraph *graph(int k = 0) { return get<QCustomPlot>(stored_page ? "read_plot" : "RT_plot")->graph(k); }
     QString label(const char *n) { return get<QLabel>(n)->text(); }
     QRadioButton *radio(int i) { return get<QRadioButton>(m.radios[i]); }
+    bool any_radio_checked()
+    {
+        for (int i = 0; i < m.radios.size(); ++i)
+            if (radio(i)->isChecked())
+                return true;
+        return false;
+    }
+    bool in_range(int code) const { return code >= 0 && code < m.instrument_modes; }
 
     // A command 4 the window sent switches the instrument.
     void follow_commands(size_t before)
@@ -398,91 +193,18 @@ struct Run
     bool wait_upload(int rows)
     {
         return testkit::wait_until([&] {
-            return !rig::waiting_box_visible()
-                   && get<QTableWidget>("read_table_data")->rowCount() == rows;
+            return !rig::waiting_box_visible() && get<QTableWidget>("read_table_data")->rowCount() == rows;
         }, 15000);
     }
-};
-
-// The serial thermometer: one word per channel of the variant, tenths of
-// a degree Celsius, 28000 and above no reading; stored records by number.
-struct Kq240Run
-{
-    testkit::ProgramDir dir;
-    testkit::FixedClock clock{PC_TIME};
-    testkit::SoundCounter sounds;
-    serialsim::SerialThermometer sim;
-    std::unique_ptr<KQ240_INTERFACE> w;
-    rig::Boxes boxes{60000};
-    int channels;
-    QVector<QVector<qint16>> rt, stored;
-    int unit = 0;
-    bool stored_page = false, polling = false, upload_checked = false, boxes_kept = false;
-    int exports = 0;
-
-    explicit Kq240Run(const QString &variant)
-        : channels(variant == QLatin1String("KQ2401") ? 1 : variant == QLatin1String("KQ2402") ? 2 : 4)
+    void reset_counts()
     {
-        w.reset(new KQ240_INTERFACE);
-        w->get_KQ240x(variant);
-        w->set_device_path(sim.port_name());
-        w->resize(1350, 730);
-        w->show();
-        QMetaObject::invokeMethod(w.get(), "set_stamp_slot", Q_ARG(int, 3600));
+        high[0] = high[1] = low[0] = low[1] = 0;
     }
-    template <class T> T *get(const QString &name) { return w->findChild<T *>(name); }
-    QTableWidget *table() { return get<QTableWidget>(stored_page ? "read_table_data" : "RT_table_data"); }
-    QCustomPlot *plot() { return get<QCustomPlot>(stored_page ? "read_plot" : "RT_plot"); }
 };
 
-Dec kq240_value(qint16 raw, int unit)
+QString text_with(Dec v, int decimals)
 {
-    const Dec c = dec(raw, 1);
-    return unit ? dec(rounded(add(mul(c, dec("1.8")), dec(32, 0)), 1)) : c;   // the row's value
-}
-
-// The graph holds these values, in any order, and each point lies inside both axes.
-void compare_graph(const QCPGraph *g, QVector<double> points, const QString &at)
-{
-    QVector<double> drawn;
-    const QCPRange keys = g->keyAxis()->range(), vals = g->valueAxis()->range();
-    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
-        drawn << it->value;
-        QVERIFY2(keys.contains(it->key) && vals.contains(it->value),
-                 qPrintable(at + QString("point %1,%2 out of view").arg(it->key, 0, 'f', 0).arg(it->value)));
-    }
-    std::sort(points.begin(), points.end());
-    std::sort(drawn.begin(), drawn.end());
-    bool same = points.size() == drawn.size();
-    for (int i = 0; same && i < points.size(); ++i)
-        same = qAbs(points[i] - drawn[i]) <= 1e-5 * qMax(1.0, qAbs(points[i]));
-    QStringList want, got;
-    for (double v : points)
-        want << QString::number(v);
-    for (double v : drawn)
-        got << QString::number(v);
-    QVERIFY2(same, qPrintable(at + QString("the graph holds %1, the rows of the mode shown with a time %2")
-                                       .arg(got.join(' '), want.join(' '))));
-}
-
-// Maximum, minimum and average of the values, rounded, each with the unit.
-QString extremes_text(const QVector<Dec> &values, int decimals, const QString &unit)
-{
-    Dec hi = values[0], lo = values[0];
-    for (const Dec &v : values) {
-        if (less(hi, v))
-            hi = v;
-        if (less(v, lo))
-            lo = v;
-    }
-    return rounded(hi, decimals) + unit + " " + rounded(lo, decimals) + unit + " "
-           + mean_rounded(values, decimals) + unit;
-}
-
-QString number_of(const QString &text)
-{
-    static const QRegularExpression rx(QStringLiteral("^-?\\d+(\\.\\d+)?"));
-    return rx.match(text.trimmed()).captured(0);
+    return decimals < 0 ? text_of(v.m, v.s) : rounded(v, decimals);
 }
 
 }
@@ -493,8 +215,16 @@ class tst_generated_windows : public QObject
 {
     Q_OBJECT
 
-    // The records an upload brings: one mode or several, time 0 anywhere,
-    // records repeated.
+    Rec generated_record(const Model &m, QRandomGenerator &g, bool stored, quint32 time, int mode)
+    {
+        Rec r{time, m.reading(g, stored), mode};
+        if (m.name == QLatin1String("KQ257"))
+            r.second = dec(usual_or_any(g, 0, 10000, 0, 65535), 2);
+        return r;
+    }
+
+    // The records an upload brings: one mode or several, codes of no radio,
+    // time 0 anywhere, records repeated.
     QVector<Rec> records(const Model &m, QRandomGenerator &g)
     {
         QVector<Rec> out;
@@ -507,30 +237,62 @@ class tst_generated_windows : public QObject
                 continue;
             }
             const quint32 t = g.bounded(6) == 0 ? 0u : 1600000000u + quint32(g.bounded(0, int(m.stored_span)));
-            out << Rec{t, m.reading(g, true), m.modes ? (one_mode ? only : g.bounded(m.instrument_modes)) : 0};
+            int mode = m.modes ? (one_mode ? only : g.bounded(m.instrument_modes)) : 0;
+            if (m.odd_stored && g.bounded(10) == 0)
+                mode = m.odd_codes[g.bounded(m.odd_codes.size())];
+            out << generated_record(m, g, true, t, mode);
         }
         return out;
+    }
+
+    Limits limit_pair(QRandomGenerator &g, int lo, int hi)
+    {
+        int a = g.bounded(lo, hi), b = g.bounded(lo, hi);
+        if ((a < b) != (g.bounded(6) == 0))
+            std::swap(a, b);   // mostly upper above lower, now and then inverted
+        return Limits{dec(25 * a, 2), dec(25 * b, 2)};
     }
 
     QVector<Step> sequence(const Model &m, QRandomGenerator &g)
     {
         QVector<Step> steps;
+        quint32 time = T0;
         for (int i = 0; i < 24; ++i) {
             const int r = g.bounded(100);
-            if (r < 35)
-                steps << Step{Op::Poll};
-            else if (r < 45)
+            if (r < 35) {
+                // Now and then hours pass between two readings (time spans).
+                time += g.bounded(4) == 0 ? quint32(g.bounded(1, 50000)) : 1u;
+                const int code = m.follows && !m.odd_codes.isEmpty() && g.bounded(12) == 0
+                                     ? m.odd_codes[g.bounded(m.odd_codes.size())]
+                                     : -1;
+                steps << Step{Op::Poll, code, {generated_record(m, g, false, time, code)}};
+            } else if (r < 43) {
                 steps << Step{Op::Start};
-            else if (r < 52)
+            } else if (r < 49) {
                 steps << Step{Op::Pause};
-            else if (r < 75)
+            } else if (r < 67) {
                 steps << Step{Op::Click, g.bounded(m.radios.size())};
-            else if (r < 85 && m.upload)
+            } else if (r < 77 && m.upload) {
                 steps << Step{Op::Upload, 0, records(m, g)};
-            else if (r < 92)
+            } else if (r < 82) {
                 steps << Step{Op::Clear};
-            else
+            } else if (r < 88) {
+                Step s{Op::Limits};
+                if (g.bounded(5) != 0) {
+                    const int pairs = m.mode_limits ? m.instrument_modes : 1;
+                    for (int k = 0; k < pairs; ++k)
+                        s.limits << limit_pair(g, m.limit_lo, m.limit_hi);
+                    if (m.name == QLatin1String("KQ257"))
+                        s.limits << limit_pair(g, 0, 100 * 4);
+                }
+                steps << s;
+            } else if (r < 90) {
+                steps << Step{Op::Language};
+            } else if (r < 93) {
+                steps << Step{Op::Span, g.bounded(6)};
+            } else {
                 steps << Step{Op::Export};
+            }
         }
         return steps;
     }
@@ -539,13 +301,14 @@ class tst_generated_windows : public QObject
     // record a block here, one of no time in a block whose date is none (a
     // clock never set). The operator picks the first record's date, which
     // brings the blocks from its first to its last place in the list.
-    void upload_by_date(Run &r, const QVector<Rec> &records)
+    QString upload_by_date(Run &r, const QVector<Rec> &records)
     {
         using Block = hidsim::Kq291Instrument::Block;
         std::vector<Block> blocks;
         QStringList dates;
         for (const Rec &x : records) {
-            const QDateTime t = QDateTime::fromSecsSinceEpoch(x.time, Qt::UTC);
+            // The meter's clock keeps China time (UTC+8), the PC's own when the PC is on UTC.
+            const QDateTime t = QDateTime::fromSecsSinceEpoch(x.time, Qt::OffsetFromUTC, zone_offset() ? 8 * 3600 : 0);
             const std::vector<uint16_t> sample{quint16(scaled(x.reading, 1))};
             blocks.push_back(x.time ? Block{t.date().year() - 2000, t.date().month(), t.date().day(), t.time().hour(),
                                             t.time().minute(), t.time().second(), sample}
@@ -557,70 +320,124 @@ class tst_generated_windows : public QObject
         const int first = dates.indexOf(date), last = dates.lastIndexOf(date);
         QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>();
-        QVERIFY(dialog);
+        if (!dialog)
+            return "no record index dialog";
         auto *list = dialog->findChild<QListWidget *>("listWidget");
         const QList<QListWidgetItem *> items = list->findItems(date, Qt::MatchExactly);
-        QVERIFY2(!items.isEmpty(), qPrintable("no date " + date + " to choose"));
+        if (items.isEmpty())
+            return "no date " + date + " to choose";
         list->setCurrentItem(items.first());
         auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
         QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click", Qt::QueuedConnection);
-        QVERIFY(r.wait_upload(last - first + 1));
+        if (!r.wait_upload(last - first + 1))
+            return "the upload brought no rows";
+        // The window lists the records of its dates in time order.
         r.stored = records.mid(first, last - first + 1);
+        std::stable_sort(r.stored.begin(), r.stored.end(), [](const Rec &a, const Rec &b) { return a.time < b.time; });
+        return QString();
     }
 
-    // Runs one step as the operator would, and as the instrument answers.
-    void run(Run &r, const Step &s, QRandomGenerator &g)
+    // The alarms of one real-time reading, shown in `in`: red cells and counts.
+    void count_alarms(Run &r, RtRow &row, int in)
+    {
+        const Model &m = r.m;
+        const Rec &x = row.rec;
+        if (m.mode_limits) {
+            // Its own limits per mode; the statistics' fixed ±65535 colour the cell.
+            row.red[0] = less(dec(65535, 0), x.reading) || less(x.reading, dec(-65535, 0));
+            if (r.in_range(x.mode)) {
+                const Limits &l = r.limits[x.mode];
+                r.high[0] += less(l.upper, x.reading) ? 1 : 0;
+                r.low[0] += less(x.reading, l.lower) ? 1 : 0;
+            }
+            return;
+        }
+        if (r.limits.isEmpty())
+            return;
+        const Dec values[2] = {m.alarm_value(x, in), x.second};
+        for (int k = 0; k < r.limits.size() && k < 2; ++k) {
+            const Limits &l = r.limits[k];
+            if (less(values[k], l.lower)) {
+                ++r.low[k];
+                row.red[k] = true;
+            } else if (less(l.upper, values[k])) {
+                ++r.high[k];
+                row.red[k] = true;
+            }
+        }
+    }
+
+    // Runs one step as the operator would, and as the instrument answers;
+    // the first fault, if any.
+    QString run(Run &r, const Step &s)
     {
         const Model &m = r.m;
         // Boxes are written by a reading, a click, an upload and a turn of the page.
         if (s.op == Op::Start && r.stored_page)
             r.boxes_kept = false;
+        if (s.op != Op::Poll)
+            r.counters_fresh = false;
         switch (s.op) {
         case Op::Poll: {
             if (!r.polling)
-                return;
+                return QString();
             r.boxes_kept = false;
-            const Rec rec{r.next_time++, m.reading(g, false), r.script->mode};
+            Rec rec = s.records.first();
+            if (s.arg < 0 || !m.follows)
+                rec.mode = r.script->mode;
             r.script->next_rt << rec;
             if (m.next_reading)
                 m.next_reading(*r.device, rec);
+            r.clock.set(QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0)));
+            const quint32 pc = quint32(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0));
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
-            QVERIFY(testkit::wait_until(
-                [&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }, 4000));
-            r.rt << rec;
+            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; },
+                                     4000))
+                return "the reading made no row";
             if (m.follows) {
-                r.shown = rec.mode;
-                r.chosen = false;
+                if (r.in_range(rec.mode)) {
+                    r.shown = rec.mode;
+                    r.chosen = false;
+                } else if (!r.any_radio_checked()) {
+                    r.shown = -1;   // shown as a mode of its own
+                }
             }
-            return;
+            RtRow row{rec, pc};
+            count_alarms(r, row, qMax(r.shown, 0));
+            r.rt << row;
+            r.last = rec;
+            r.have_last = m.modes || r.shown >= 0;
+            r.counters_fresh = true;
+            return QString();
         }
         case Op::Start:
             if (r.polling)
-                return;
+                return QString();
             r.get<QPushButton>("start_button")->click();
             r.polling = true;
             r.stored_page = false;
             r.upload_checked = false;
-            return;
+            return QString();
         case Op::Pause:
             r.get<QPushButton>("Pause_Button")->click();
             r.polling = false;
             r.upload_checked = false;
-            return;
+            return QString();
         case Op::Click: {
             QRadioButton *b = r.radio(s.arg);
             if (!b->isEnabled())
-                return;
+                return QString();
             r.chosen = true;
-            r.boxes_kept = r.boxes_kept && m.click_keeps_cleared_boxes;
             const size_t sent = r.inst ? r.inst->received(4).size() : 0;
             if (m.upload && m.name == QLatin1String("KQ186") && r.upload_checked) {
                 // This unit uploads the records again in the new unit.
                 const size_t asked = r.inst->received(2).size();
                 QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-                QVERIFY(testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000));
-                QVERIFY(r.wait_upload(r.script->stored.size()));
+                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000))
+                    return "the unit click asked for no upload";
+                if (!r.wait_upload(r.script->stored.size()))
+                    return "the unit click's upload brought no rows";
                 r.stored = r.script->stored;
                 r.rt.clear();
             } else {
@@ -632,27 +449,31 @@ class tst_generated_windows : public QObject
                 r.rt.clear();
                 r.stored.clear();
             }
-            return;
+            if (m.click_resets_counts)
+                r.reset_counts();
+            return QString();
         }
         case Op::Upload: {
             if (r.upload_checked) {
                 // The click that unchecks it asks for nothing.
                 r.get<QPushButton>("upload_Button")->click();
                 r.upload_checked = false;
-                return;
+                return QString();
             }
             r.boxes_kept = false;
             if (m.own_instrument) {
-                upload_by_date(r, s.records);
-                if (QTest::currentTestFailed())
-                    return;
+                const QString fault = upload_by_date(r, s.records);
+                if (!fault.isEmpty())
+                    return fault;
             } else {
                 r.script->stored = s.records;
                 r.inst->set_stored_frames(s.records.size());
                 const size_t asked = r.inst->received(2).size();
                 QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-                QVERIFY(testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000));
-                QVERIFY(r.wait_upload(s.records.size()));
+                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000))
+                    return "the upload asked the instrument for nothing";
+                if (!r.wait_upload(s.records.size()))
+                    return "the upload brought no rows";
                 r.stored = s.records;
             }
             r.rt.clear();
@@ -660,323 +481,315 @@ class tst_generated_windows : public QObject
             r.polling = false;
             r.upload_checked = true;
             r.chosen = false;
+            if (!m.mode_limits)
+                r.reset_counts();
             if (m.modes) {
                 bool held = false;
-                for (const Rec &x : r.stored)
+                int first = -1;
+                for (const Rec &x : r.stored) {
                     held = held || x.mode == r.shown;
-                if (!held)
-                    r.shown = r.stored.first().mode;
+                    if (first < 0 && r.in_range(x.mode))
+                        first = x.mode;
+                }
+                if (!held && first >= 0)
+                    r.shown = first;
+                if (!r.any_radio_checked())
+                    r.shown = -1;
             }
-            return;
+            return QString();
         }
         case Op::Clear:
             m.clear(r.w.get());
             r.boxes_kept = true;
             r.rt.clear();
             r.stored.clear();
-            return;
+            if (!m.mode_limits)
+                r.reset_counts();
+            return QString();
         case Op::Export:
-            check_viewer(r);
-            return;
+            return check_viewer(r);
+        case Op::Limits:
+            if (s.limits.isEmpty()) {
+                emit m.menu(r.w.get())->send_T_reset();
+                if (m.mode_limits) {
+                    for (Limits &l : r.limits)
+                        l = Limits{dec(100000, 0), dec(0, 0)};
+                } else {
+                    r.limits.clear();
+                    r.reset_counts();
+                }
+            } else {
+                m.set_limits(m.menu(r.w.get()), s.limits);
+                r.limits = s.limits;
+            }
+            return QString();
+        case Op::Language:
+            // The form's retranslation empties the boxes and sets the
+            // counters to "0" until the window writes them again.
+            window_kit::switch_language(r.w.get());
+            r.boxes_kept = true;
+            return QString();
+        case Op::Span:
+            window_kit::choose_span(r.w.get(), s.arg);
+            r.span = s.arg;
+            return QString();
         }
+        return QString();
     }
 
     // The page on view against what the instrument sent.
-    void check(Run &r, const QString &at)
+    QString check(Run &r)
     {
         const Model &m = r.m;
-        const QVector<Rec> &rows = r.stored_page ? r.stored : r.rt;
+        QVector<Rec> rows;
+        if (r.stored_page)
+            rows = r.stored;
+        else
+            for (const RtRow &x : r.rt)
+                rows << x.rec;
         QTableWidget *t = r.table();
-        QVERIFY2(t->rowCount() == rows.size(),
-                 qPrintable(at + QString("%1 rows, %2 sent").arg(t->rowCount()).arg(rows.size())));
+        if (t->rowCount() != rows.size())
+            return QString("%1 rows, %2 sent").arg(t->rowCount()).arg(rows.size());
 
-        const int in = r.stored_page ? m.stored_unit(r.shown) : r.shown;
-        QVector<Dec> values;
-        QVector<double> points;
+        const int in = r.stored_page && r.shown >= 0 ? m.stored_unit(r.shown) : r.shown;
+        const bool stored = r.stored_page;
+        // Each row's texts and alarm cell.
+        for (int i = 0; i < rows.size(); ++i) {
+            const Rec &x = rows[i];
+            const QString at = QString("row %1: ").arg(i + 1);
+            const quint32 time = !stored && m.rt_row_pc_time ? r.rt[i].pc : x.time;
+            if (time != 0 && window_kit::cell_text(t, i, 0) != row_time_text(time))
+                return at + "time " + window_kit::cell_text(t, i, 0) + ", sent " + row_time_text(time);
+            const bool odd = m.modes && !r.in_range(x.mode);
+            if (in >= 0 && !odd) {
+                const int row_in = m.modes ? x.mode : in;
+                const QString want = text_with(m.value(x.reading, row_in), m.text_decimals(row_in, stored))
+                                     + m.value_suffix(row_in, x.mode, stored);
+                if (window_kit::cell_text(t, i, 1) != want)
+                    return at + "value " + window_kit::cell_text(t, i, 1) + ", sent " + want;
+                const QString unit = m.unit_cell(row_in, x.mode, stored);
+                if (!unit.isNull() && window_kit::cell_text(t, i, 2) != unit)
+                    return at + "unit " + window_kit::cell_text(t, i, 2) + ", sent " + unit;
+            }
+            if (odd) {
+                // A code of no radio is never passed off as another mode.
+                for (int k = 0; k < m.instrument_modes; ++k)
+                    if (window_kit::cell_text(t, i, 2) == m.unit_cell(k, k, stored))
+                        return at + QString("code %1 shown as %2").arg(x.mode).arg(window_kit::cell_text(t, i, 2));
+            }
+            if (m.name == QLatin1String("KQ257")) {
+                const QString want = rounded(x.second, 2) + (stored ? " %RH" : "%RH");
+                if (window_kit::cell_text(t, i, 2) != want)
+                    return at + "humidity " + window_kit::cell_text(t, i, 2) + ", sent " + want;
+            }
+            for (int k = 0; k < (m.name == QLatin1String("KQ257") ? 2 : 1); ++k) {
+                const bool want = !stored && r.rt[i].red[k];
+                if (window_kit::cell_red(t, i, 1 + k) != want)
+                    return at + QString("column %1 %2 red").arg(2 + k).arg(want ? "not" : "");
+            }
+        }
+        if (in < 0)
+            return QString();   // a mode of its own on view
+
+        // Graph and boxes: the shown values of the rows of the mode on view.
+        QVector<Dec> values, humidity, points, humidity_points;
         for (const Rec &x : rows) {
             if (m.modes && x.mode != r.shown)
                 continue;
             const Dec v = m.value(x.reading, in);
             values << v;
-            if (!r.stored_page || x.time != 0 || m.stored_by_number)
-                points << as_double(v);
+            humidity << x.second;
+            if (!stored || x.time != 0 || m.stored_by_number) {
+                points << v;
+                humidity_points << x.second;
+            }
         }
-        compare_graph(r.graph(), points, at);
-        if (QTest::currentTestFailed())
-            return;
+        const int d = m.row_decimals(in, stored);
+        const double half = 0.5 / double(ten(d));
+        const double span = stored ? -1 : SPANS[r.span];
+        QString fault = check_graph(r.graph(), points, half, span);
+        if (!fault.isEmpty())
+            return fault;
+        if (m.name == QLatin1String("KQ257")) {
+            fault = check_graph(r.graph(1), humidity_points, 0.005, span);
+            if (!fault.isEmpty())
+                return "humidity " + fault;
+        }
 
-        const int d = m.box_decimals(in);
-        const QString unit = m.box_unit(in, r.stored_page);
+        const QString unit = m.box_unit(in, stored);
         if (r.boxes_kept) {
         } else if (values.isEmpty()) {
-            QVERIFY2(r.label("MAX_T_label").isEmpty() && r.label("AVG_T_label").isEmpty(),
-                     qPrintable(at + "boxes " + r.label("MAX_T_label") + " with no row of the mode shown"));
+            if (!r.label("MAX_T_label").isEmpty() || !r.label("AVG_T_label").isEmpty())
+                return "boxes " + r.label("MAX_T_label") + " with no row of the mode shown";
         } else {
-            const QString want = extremes_text(values, d, unit);
-            const QString got = r.label("MAX_T_label") + " " + r.label("MIN_T_label") + " " + r.label("AVG_T_label");
-            QVERIFY2(got == want, qPrintable(at + "boxes " + got + ", rows " + want));
+            fault = check_boxes(r.label("MAX_T_label"), r.label("MIN_T_label"), r.label("AVG_T_label"), values, d,
+                                unit);
+            if (fault.isEmpty() && m.name == QLatin1String("KQ257"))
+                fault = check_boxes(r.label("MAX_H_label"), r.label("MIN_H_label"), r.label("AVG_H_label"),
+                                    humidity, 2, "%RH");
+            if (!fault.isEmpty())
+                return fault;
+        }
+
+        // Alarm counters, written by each reading.
+        if (r.counters_fresh && !stored) {
+            const bool two = m.name == QLatin1String("KQ257");
+            const QString got = two ? QString("%1 %2 %3 %4")
+                                          .arg(r.label("T_up_num_2"), r.label("T_down_num_2"), r.label("H_up_num_2"),
+                                               r.label("H_down_num_2"))
+                                    : r.label("upper_count") + " " + r.label("lower_count");
+            const QString want = two ? QString("%1 %2 %3 %4").arg(r.high[0]).arg(r.low[0]).arg(r.high[1]).arg(r.low[1])
+                                     : QString("%1 %2").arg(r.high[0]).arg(r.low[0]);
+            if (got != want)
+                return "alarm counters " + got + ", counted " + want;
+        }
+
+        // The dial: the last reading in the unit on view (or its own mode).
+        if (r.have_last) {
+            const GaugeSpeed *dial = r.get<GaugeSpeed>("gunspeed");
+            const QString text = dial->value_text();
+            const int dial_in = m.modes ? r.last.mode : r.shown;
+            const Dec exact = m.exact(r.last.reading, dial_in);
+            const int dd = decimals_of(text);
+            // A window that cuts its rows to the unit's decimals may show the
+            // row's value; a single-precision dial, within a float's precision.
+            const Dec row = m.value(r.last.reading, dial_in);
+            const double off = qAbs(text.toDouble() - as_double(row));
+            const bool ok = text == rounded(exact, dd) || (m.cut_rows && !text.isEmpty() && same(dec(text), row))
+                            || (m.single_dial && !text.isEmpty() && off <= 0.01 + 2e-7 * qAbs(as_double(row)));
+            if ((!text.isEmpty() || r.counters_fresh) && !ok)
+                return QString("dial %1, the last reading %2").arg(text, rounded(exact, qMax(dd, 2)));
         }
 
         // Every mode in the table can be shown by a control of the page; the
         // window's own choice never leaves its rows off graph and boxes.
         if (m.modes) {
             for (const Rec &x : rows)
-                QVERIFY2(r.radio(x.mode)->isEnabled(), qPrintable(at + QString("mode %1 cannot be shown").arg(x.mode)));
-            if (!r.chosen && !rows.isEmpty())
-                QVERIFY2(!values.isEmpty(), qPrintable(at + "rows beside an empty graph and empty boxes"));
+                if (r.in_range(x.mode) && !r.radio(x.mode)->isEnabled())
+                    return QString("mode %1 cannot be shown").arg(x.mode);
+            bool any = false;
+            for (const Rec &x : rows)
+                any = any || r.in_range(x.mode);
+            if (!r.chosen && any && values.isEmpty())
+                return "rows beside an empty graph and empty boxes";
         }
+        return QString();
     }
 
-    // The export reopened: the viewer's choice of the window's mode or
-    // unit shows the window's points and boxes.
-    void check_viewer(Run &r)
+    // The export reopened: every radio of the viewer shows its rows as they
+    // are, and its choice of the window's mode or unit shows the window's
+    // points and figures.
+    QString check_viewer(Run &r)
     {
         const QString path = r.dir.file(QString("export%1.xlsx").arg(r.exports++));
         {
             rig::SaveNames names(path);
             QMetaObject::invokeMethod(r.w.get(), "SAVE_table_Slot");
         }
-        // A mode clicked that no row holds: the workbook has nothing of it.
-        bool held = !r.m.modes;
-        for (const Rec &x : r.stored_page ? r.stored : r.rt)
-            held = held || x.mode == r.shown;
-        if (r.table()->rowCount() == 0 || !held)
-            return;
+        if (r.table()->rowCount() == 0)
+            return QString();
         import_data v(nullptr, path);
-        QVERIFY2(v.read_error().isEmpty(), qPrintable(v.read_error()));
+        if (!v.read_error().isEmpty())
+            return "the viewer refused the export: " + v.read_error();
+        const QString every = viewer_check::check_every_radio(v);
+        if (!every.isEmpty())
+            return "viewer: " + every;
+        if (r.shown < 0)
+            return QString();
+        QVector<Dec> values, humidity;
+        int points = 0;
+        for (const Rec &x : r.stored_page ? r.stored : [&] {
+                 QVector<Rec> out;
+                 for (const RtRow &y : r.rt)
+                     out << y.rec;
+                 return out;
+             }()) {
+            if (r.m.modes && x.mode != r.shown)
+                continue;
+            values << r.m.value(x.reading, r.stored_page ? r.m.stored_unit(r.shown) : r.shown);
+            humidity << x.second;
+            points += (!r.stored_page || x.time != 0 || r.m.stored_by_number) ? 1 : 0;
+        }
+        if (values.isEmpty())
+            return QString();   // a mode clicked that no row holds: nothing of it in the workbook
         const QString choice = r.m.viewer_choice(r.stored_page ? r.m.stored_unit(r.shown) : r.shown);
         for (QRadioButton *b : v.findChildren<QRadioButton *>())
             if (b->isVisibleTo(&v) && b->text().toLower().replace("²", "^2") == choice)
                 b->click();
         const QCustomPlot *plot = v.findChild<QCustomPlot *>("import_plot");
-        const QString window = QString("%1 points, %2 %3 %4")
-                                   .arg(r.graph()->dataCount())
-                                   .arg(number_of(r.label("MAX_T_label")), number_of(r.label("MIN_T_label")),
-                                        number_of(r.label("AVG_T_label")));
-        const QString viewer = QString("%1 points, %2 %3 %4")
-                                   .arg(plot->graphCount() ? plot->graph(0)->dataCount() : 0)
-                                   .arg(number_of(v.findChild<QLineEdit *>("lineEdit_41")->text()),
-                                        number_of(v.findChild<QLineEdit *>("lineEdit_33")->text()),
-                                        number_of(v.findChild<QLineEdit *>("lineEdit_39")->text()));
-        QVERIFY2(window == viewer, qPrintable(QString("viewer on %1 shows %2, the window %3").arg(choice, viewer, window)));
+        const auto box = [&](const char *n) { return v.findChild<QLineEdit *>(n)->text(); };
+        const Extremes e = extremes(values);
+        const int drawn = plot->graphCount() ? plot->graph(0)->dataCount() : 0;
+        if (drawn != r.graph()->dataCount() || !box_is(box("lineEdit_41"), e.hi) || !box_is(box("lineEdit_33"), e.lo)
+            || !mean_box_is(box("lineEdit_39"), values))
+            return QString("viewer on %1 shows %2 points, %3 %4 %5; the window %6 points, rows %7 %8 %9")
+                .arg(choice)
+                .arg(drawn)
+                .arg(box("lineEdit_41"), box("lineEdit_33"), box("lineEdit_39"))
+                .arg(r.graph()->dataCount())
+                .arg(text_of(e.hi.m, e.hi.s), text_of(e.lo.m, e.lo.s), mean_rounded(values, 4));
+        if (r.m.name == QLatin1String("KQ257")) {
+            const Extremes h = extremes(humidity);
+            if (!box_is(box("lineEdit_30"), h.hi) || !box_is(box("lineEdit_34"), h.lo)
+                || !mean_box_is(box("lineEdit_38"), humidity))
+                return QString("viewer's humidity %1 %2 %3, rows %4 %5 %6")
+                    .arg(box("lineEdit_30"), box("lineEdit_34"), box("lineEdit_38"), rounded(h.hi, 2),
+                         rounded(h.lo, 2), mean_rounded(humidity, 2));
+        }
+        return QString();
     }
 
-    void run_sequence(const Model &m, quint32 seed, const QVector<Step> &fixed)
+    // Runs the steps on a fresh window; the first fault with the steps up to it.
+    QString run_case(const Model &m, int first_mode, const QVector<Step> &steps)
+    {
+        Run r(m);
+        r.script->mode = first_mode;
+        return testkit::first_fault<Step>(steps, [&](const Step &s) {
+            const QString fault = run(r, s);
+            return fault.isEmpty() ? check(r) : fault;
+        });
+    }
+
+    void run_seed(const char *function, const Model &m, quint32 seed)
     {
         QRandomGenerator g(seed);
-        Run r(m);
-        r.script->mode = m.follows ? g.bounded(m.instrument_modes) : 0;
-        const QVector<Step> steps = fixed.isEmpty() ? sequence(m, g) : fixed;
-        QStringList done;
-        for (const Step &s : steps) {
-            done << s.text();
-            const QString at = QString("%1 seed %2 after %3: ").arg(m.name).arg(seed).arg(done.join(", "));
-            run(r, s, g);
-            if (QTest::currentTestFailed()) {
-                qWarning("%s", qPrintable(at));
-                return;
-            }
-            check(r, at);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        const int first_mode = m.follows ? g.bounded(m.instrument_modes) : 0;
+        const QString report = testkit::failing_case<Step>(
+            m.name, seed, function, sequence(m, g),
+            [&](const QVector<Step> &steps) { return run_case(m, first_mode, steps); });
+        if (!report.isEmpty())
+            QFAIL(qPrintable(report));
     }
 
 private slots:
     void initTestCase()
     {
-        qputenv("TZ", "UTC");
+        // The zone of the process (ctest runs this suite in two); UTC when unset.
+        if (qgetenv("TZ").isEmpty())
+            qputenv("TZ", "UTC");
         tzset();
         // The links' waits (the silence that ends an upload) at a tenth of the program's.
         answer_match::set_time_scale(0.1);
     }
     void cleanupTestCase() { answer_match::set_time_scale(1.0); }
 
-    void seeds_data()
-    {
-        QTest::addColumn<QString>("model");
-        QTest::addColumn<quint32>("seed");
-        const int more = qEnvironmentVariableIntValue("SENSAVO_SEEDS");
-        for (const Model &m : models())
-            for (quint32 seed = 1; seed <= quint32(2 + more); ++seed)
-                QTest::newRow(qPrintable(QString("%1 seed %2").arg(m.name).arg(seed))) << QString(m.name) << seed;
-        // Seeds that found boxes worked from a digit no row shows.
-        const QPair<const char *, quint32> found[] = {{"KQ278", 99}, {"KQ257", 53}, {"KQ257", 59}};
-        for (const auto &f : found)
-            if (f.second > quint32(2 + more))
-                QTest::newRow(qPrintable(QString("%1 seed %2").arg(f.first).arg(f.second))) << QString(f.first)
-                                                                                          << f.second;
-    }
-    void seeds()
-    {
-        QFETCH(QString, model);
-        QFETCH(quint32, seed);
-        run_sequence(::model(model), seed, {});
-    }
+    // One function a model, so that each can be run (and replayed) alone.
+    void kq285_data() { testkit::seed_rows({1, 2}); }
+    void kq285() { QFETCH(quint32, seed); run_seed("kq285", model("KQ285"), seed); }
+    void kq174_data() { testkit::seed_rows({1, 2}); }
+    void kq174() { QFETCH(quint32, seed); run_seed("kq174", model("KQ174"), seed); }
+    void kq186_data() { testkit::seed_rows({1, 2}); }
+    void kq186() { QFETCH(quint32, seed); run_seed("kq186", model("KQ186"), seed); }
+    void kq263_data() { testkit::seed_rows({1, 2}); }
+    void kq263() { QFETCH(quint32, seed); run_seed("kq263", model("KQ263"), seed); }
+    void kq278_data() { testkit::seed_rows({1, 2, 99}); }
+    void kq278() { QFETCH(quint32, seed); run_seed("kq278", model("KQ278"), seed); }
+    void kq291_data() { testkit::seed_rows({1, 2}); }
+    void kq291() { QFETCH(quint32, seed); run_seed("kq291", model("KQ291"), seed); }
+    void kq257_data() { testkit::seed_rows({1, 2, 53, 59}); }
+    void kq257() { QFETCH(quint32, seed); run_seed("kq257", model("KQ257"), seed); }
 
-    void kq240_step(Kq240Run &r, QRandomGenerator &g, QString *did)
-    {
-        const int op = g.bounded(100);
-        auto reading = [&] { return qint16(g.bounded(10) == 0 ? 28000 + g.bounded(100) : g.bounded(-400, 1500)); };
-        if (op < 35) {
-            *did = "poll";
-            if (!r.polling)
-                return;
-            QVector<qint16> words;
-            for (int k = 0; k < r.channels; ++k)
-                words << reading();
-            r.sim.set_channels(words);
-            const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
-            QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
-            QVERIFY(testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }, 5000));
-            r.rt << words;
-            r.boxes_kept = false;
-        } else if (op < 45) {
-            *did = "start";
-            if (r.polling)
-                return;
-            r.get<QPushButton>("start_button")->click();
-            r.boxes_kept = r.boxes_kept && !r.stored_page;   // a turned page shows its own figures
-            r.polling = true;
-            r.stored_page = r.upload_checked = false;
-        } else if (op < 52) {
-            *did = "pause";
-            r.get<QPushButton>("Pause_Button")->click();
-            r.polling = r.upload_checked = false;
-        } else if (op < 72) {
-            const int unit = g.bounded(2);
-            *did = QString("click %1").arg(unit);
-            QRadioButton *b = r.get<QRadioButton>(unit ? "radioButton_2" : "radioButton");
-            if (!b->isEnabled())
-                return;
-            b->click();
-            r.unit = unit;
-        } else if (op < 84) {
-            if (r.upload_checked) {
-                *did = "upload unchecked";
-                r.get<QPushButton>("upload_Button")->click();
-                r.upload_checked = false;
-                return;
-            }
-            QVector<QVector<qint16>> records;
-            QVector<qint16> words;
-            const int n = g.bounded(1, 7);
-            for (int i = 0; i < n; ++i) {
-                QVector<qint16> rec;
-                for (int k = 0; k < r.channels; ++k)
-                    rec << reading();
-                if (!records.isEmpty() && g.bounded(5) == 0)
-                    rec = records.last();
-                records << rec;
-                words << rec;
-            }
-            *did = QString("upload %1 records").arg(n);
-            r.sim.set_stored(words);
-            testkit::BoxWatcher watcher;
-            window_kit::upload(r.w.get(), watcher);
-            QVERIFY(testkit::wait_until([&] { return r.get<QTableWidget>("read_table_data")->rowCount() == n; }, 10000));
-            r.stored = records;
-            r.rt.clear();
-            r.stored_page = r.upload_checked = true;
-            r.polling = false;
-            r.boxes_kept = false;
-        } else if (op < 92) {
-            *did = "clear";
-            r.get<QPushButton>("data_export_Button")->click();
-            r.rt.clear();
-            r.stored.clear();
-            r.boxes_kept = true;
-        } else {
-            *did = "export";
-            const QString path = r.dir.file(QString("kq240_%1.xlsx").arg(r.exports++));
-            {
-                rig::SaveNames names(path);
-                r.w->SAVE_table_Slot();
-            }
-            if (r.table()->rowCount() == 0)
-                return;
-            import_data v(nullptr, path);
-            QVERIFY2(v.read_error().isEmpty(), qPrintable(v.read_error()));
-            for (QRadioButton *b : v.findChildren<QRadioButton *>())
-                if (b->text() == QString(r.unit ? "℉" : "℃"))
-                    b->click();
-            const QCustomPlot *vp = v.findChild<QCustomPlot *>("import_plot");
-            for (int k = 0; k < r.channels && k < vp->graphCount() && k < r.plot()->graphCount(); ++k)
-                QVERIFY2(vp->graph(k)->dataCount() == r.plot()->graph(k)->dataCount(),
-                         qPrintable(QString("viewer channel %1: %2 points, the window %3")
-                                        .arg(k + 1).arg(vp->graph(k)->dataCount()).arg(r.plot()->graph(k)->dataCount())));
-            bool readings = false;
-            for (const QVector<qint16> &row : r.stored_page ? r.stored : r.rt)
-                readings = readings || row[0] < 28000;
-            if (!r.boxes_kept && readings)
-                QCOMPARE(number_of(v.findChild<QLineEdit *>("lineEdit_41")->text()),
-                         number_of(r.get<QLineEdit>("lineEdit_9")->text()));
-        }
-    }
-
-    void kq240_check(Kq240Run &r, const QString &at)
-    {
-        const QVector<QVector<qint16>> &rows = r.stored_page ? r.stored : r.rt;
-        QVERIFY2(r.table()->rowCount() == rows.size(), qPrintable(at + "rows"));
-        const char *const max_f[] = {"lineEdit_9", "lineEdit_10", "lineEdit_11", "lineEdit_12"};
-        const char *const min_f[] = {"lineEdit_13", "lineEdit_14", "lineEdit_15", "lineEdit_16"};
-        const char *const avg_f[] = {"lineEdit_17", "lineEdit_18", "lineEdit_19", "lineEdit_20"};
-        for (int k = 0; k < r.channels; ++k) {
-            QVector<Dec> values;
-            QVector<double> points;
-            for (const QVector<qint16> &row : rows)
-                if (row[k] < 28000) {
-                    values << kq240_value(row[k], r.unit);
-                    points << as_double(values.last());
-                }
-            const QString channel = at + QString("channel %1: ").arg(k + 1);
-            if (const QCPGraph *gr = r.plot()->graph(k))
-                compare_graph(gr, points, channel);
-            else   // the graphs are made at the first start or upload
-                QVERIFY2(points.isEmpty(), qPrintable(channel + "readings without a graph"));
-            if (QTest::currentTestFailed())
-                return;
-            if (r.boxes_kept || values.isEmpty())
-                continue;
-            const QString want = extremes_text(values, 1, r.unit ? "℉" : "℃");
-            const QString got = r.get<QLineEdit>(max_f[k])->text() + " " + r.get<QLineEdit>(min_f[k])->text() + " "
-                                + r.get<QLineEdit>(avg_f[k])->text();
-            QVERIFY2(got == want, qPrintable(at + QString("channel %1 fields %2, readings %3").arg(k + 1).arg(got, want)));
-        }
-    }
-
-    void kq240_seeds_data()
-    {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<quint32>("seed");
-        const int more = qEnvironmentVariableIntValue("SENSAVO_SEEDS");
-        for (const char *v : {"KQ240", "KQ2401", "KQ2402"})
-            for (quint32 seed = 1; seed <= quint32(3 + more); ++seed)
-                QTest::newRow(qPrintable(QString("%1 seed %2").arg(v).arg(seed))) << QString(v) << seed;
-    }
-    void kq240_seeds()
-    {
-        QFETCH(QString, variant);
-        QFETCH(quint32, seed);
-        QRandomGenerator g(seed);
-        Kq240Run r(variant);
-        QStringList done;
-        for (int i = 0; i < 30; ++i) {
-            QString did;
-            kq240_step(r, g, &did);
-            done << did;
-            const QString at = QString("%1 seed %2 after %3: ").arg(variant).arg(seed).arg(done.join(", "));
-            if (QTest::currentTestFailed()) {
-                qWarning("%s", qPrintable(at));
-                return;
-            }
-            kq240_check(r, at);
-            if (QTest::currentTestFailed())
-                return;
-        }
-    }
-
-    // The sequences the generator found the faults of with, kept as they are.
+    // The sequences the generator found faults with, kept as they are.
     void findings_data()
     {
         QTest::addColumn<QString>("model");
@@ -987,31 +800,63 @@ private slots:
                 out << Rec{1600000000u + quint32(i) * 2, dec(tenths[i], 1), mode};
             return out;
         };
+        const auto poll = [](qint64 hundredths, quint32 n) {
+            return Step{Op::Poll, -1, {Rec{T0 + n, dec(hundredths, 2), 0}}};
+        };
         QTest::newRow("KQ285 dbC upload into a dbA window")
             << "KQ285" << QVector<Step>{{Op::Upload, 0, recs(1, {655, 700, 701, 702, 655, 690})}, {Op::Export}};
         QVector<Rec> mixed = recs(0, {12345, 500});
         mixed << Rec{0, dec(-10, 1), 4} << Rec{1600000100u, dec(77, 1), 3} << Rec{1600000100u, dec(77, 1), 3};
         QTest::newRow("KQ174 stored records of other modes after polling")
             << "KQ174"
-            << QVector<Step>{{Op::Start}, {Op::Click, 2}, {Op::Poll}, {Op::Poll}, {Op::Pause},
+            << QVector<Step>{{Op::Start}, {Op::Click, 2}, {Op::Poll, -1, {Rec{T0, dec(50, 1), 0}}},
+                             {Op::Poll, -1, {Rec{T0 + 1, dec(70, 1), 0}}}, {Op::Pause},
                              {Op::Upload, 0, recs(3, {20, 30})}, {Op::Click, 3}, {Op::Upload}, {Op::Click, 4},
                              {Op::Upload, 0, mixed}, {Op::Click, 0}, {Op::Click, 4}, {Op::Export}};
         QTest::newRow("KQ186 readings shown again in another unit, exported")
-            << "KQ186" << QVector<Step>{{Op::Start}, {Op::Click, 0}, {Op::Poll}, {Op::Poll}, {Op::Click, 2}, {Op::Export}};
+            << "KQ186" << QVector<Step>{{Op::Start}, {Op::Click, 0}, poll(12525, 1), poll(3350, 2), {Op::Click, 2},
+                                        {Op::Export}};
         QTest::newRow("KQ263 readings to the hundredth, exported")
-            << "KQ263" << QVector<Step>{{Op::Start}, {Op::Poll}, {Op::Poll}, {Op::Poll}, {Op::Export}};
+            << "KQ263" << QVector<Step>{{Op::Start}, poll(34775, 1), poll(1, 2), poll(99999, 3), {Op::Export}};
         QTest::newRow("KQ263 rows of both units shown in lux, exported")
-            << "KQ263" << QVector<Step>{{Op::Start}, {Op::Poll}, {Op::Click, 1}, {Op::Poll}, {Op::Click, 0},
+            << "KQ263" << QVector<Step>{{Op::Start}, poll(374175, 1), {Op::Click, 1}, poll(5, 2), {Op::Click, 0},
                                         {Op::Export}, {Op::Click, 1}, {Op::Export}};
         QTest::newRow("KQ285 the weighting on view clicked")
-            << "KQ285" << QVector<Step>{{Op::Start}, {Op::Click, 0}, {Op::Poll}, {Op::Poll}, {Op::Poll}, {Op::Click, 0},
-                             {Op::Poll}};
+            << "KQ285" << QVector<Step>{{Op::Start}, {Op::Click, 0}, poll(6550, 1), poll(7020, 2), poll(7025, 3),
+                                        {Op::Click, 0}, poll(8000, 4)};
+        // 150448.71 lux held in single precision was 150448.703125: boxes 150448.70.
+        QTest::newRow("KQ263 hundredths above what a float holds")
+            << "KQ263" << QVector<Step>{{Op::Start}, poll(15044871, 1), {Op::Click, 1}, poll(19464051, 2),
+                                        {Op::Click, 0}};
+        // 36.66 m/s is 120.2448 ft/s: the row 120.245, the minimum no other number.
+        QTest::newRow("KQ278 ft/s boxes of the rows' thousandths")
+            << "KQ278" << QVector<Step>{{Op::Click, 1}, {Op::Start}, poll(3666, 1), poll(3667, 2), {Op::Export}};
+        // 0.07 and 0.01 ℃: rows 32.13 and 32.02 ℉, whose mean is 32.075.
+        QTest::newRow("KQ257 ℉ boxes of the rows' values")
+            << "KQ257" << QVector<Step>{{Op::Start}, {Op::Click, 1}, poll(7, 1), poll(1, 2), {Op::Export}};
+        // A weighting code 5 among dbC records, dbA on view.
+        QVector<Rec> odd = recs(1, {700, 701, 702});
+        odd[1].mode = 5;
+        QTest::newRow("KQ285 stored weighting code of no radio")
+            << "KQ285" << QVector<Step>{{Op::Upload, 0, odd}, {Op::Click, 1}, {Op::Export}};
+        QTest::newRow("KQ285 real-time weighting code of no radio")
+            << "KQ285" << QVector<Step>{{Op::Start}, poll(6000, 1), {Op::Poll, 5, {Rec{T0 + 2, dec(9000, 2), 5}}},
+                                        poll(6100, 3)};
+        QTest::newRow("KQ174 stored mode code of no radio")
+            << "KQ174" << QVector<Step>{{Op::Upload, 0, QVector<Rec>{Rec{1600000000u, dec(100, 1), 2},
+                                                                     Rec{1600000002u, dec(200, 1), 7},
+                                                                     Rec{1600000004u, dec(300, 1), 255}}},
+                                        {Op::Export}};
+        QTest::newRow("KQ186 unit code of no radio")
+            << "KQ186" << QVector<Step>{{Op::Start}, poll(10000, 1), {Op::Poll, 14, {Rec{T0 + 2, dec(5000, 2), 14}}},
+                                        {Op::Click, 2}, poll(2000, 3)};
     }
     void findings()
     {
         QFETCH(QString, model);
         QFETCH(QVector<Step>, steps);
-        run_sequence(::model(model), 0, steps);
+        const QString fault = run_case(generated::model(model), 0, steps);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };
 

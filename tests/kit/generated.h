@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QVector>
 #include <functional>
 
@@ -71,6 +73,47 @@ QVector<Step> shrink(QVector<Step> steps, const std::function<bool(const QVector
         }
     }
     return steps;
+}
+
+// Runs the steps one by one (`take` runs a step and checks what follows);
+// the first fault, with the steps up to it, or empty.
+template<class Step>
+QString first_fault(const QVector<Step> &steps, const std::function<QString(const Step &)> &take)
+{
+    QStringList done;
+    for (const Step &s : steps) {
+        done << s.text();
+        const QString fault = take(s);
+        if (!fault.isEmpty())
+            return QStringLiteral("after %1: %2").arg(done.join(QStringLiteral(", ")), fault);
+    }
+    return QString();
+}
+
+// A generated case run from a fresh start by `run_case`; when it fails,
+// the report: what failed, its shortest failing steps and the command
+// that replays the seed. Empty when it holds.
+template<class Step>
+QString failing_case(const QString &what, quint32 seed, const QString &function, const QVector<Step> &steps,
+                     const std::function<QString(const QVector<Step> &)> &run_case, int budget = 60)
+{
+    const QString fault = run_case(steps);
+    if (fault.isEmpty())
+        return QString();
+    const QVector<Step> cut = shrink<Step>(steps, [&](const QVector<Step> &s) { return !run_case(s).isEmpty(); },
+                                           budget);
+    return QStringLiteral("%1 seed %2 %3\n  shortest: %4\n  replay: %5")
+        .arg(what)
+        .arg(seed)
+        .arg(fault, run_case(cut), replay_command(function, seed));
+}
+
+// The data rows of a generator function: column "seed", one row a seed.
+inline void seed_rows(const QList<quint32> &fixed)
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : seeds(fixed))
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
 }   // namespace testkit

@@ -74,7 +74,7 @@ void answer_clean_dialog(bool tick)
 // The upload waiting box stays open for the code under test to close.
 inline bool is_waiting_box(QMessageBox *box)
 {
-    return box->text() == QLatin1String("Accepting");
+    return testkit::is_waiting_box(box);
 }
 
 // Records every message box and closes all but the waiting box; a waiting

@@ -60,6 +60,13 @@ private:
     State *m_state;
 };
 
+// The upload's waiting box: "Accepting", also in Chinese (a window switched to it).
+inline bool is_waiting_box(const QMessageBox *box)
+{
+    const QString t = box->text();
+    return t == QLatin1String("Accepting") || t == QStringLiteral("正在接收") || t == QStringLiteral("接收中");
+}
+
 struct BoxRecord
 {
     QString title;

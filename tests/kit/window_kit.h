@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -215,18 +216,30 @@ T *child(QWidget *w, const char *name)
     return c;
 }
 
+// The operator's language button (the notice it shows is for a box watcher to close).
+inline void switch_language(QWidget *window)
+{
+    window->findChild<QAbstractButton *>(QStringLiteral("language_Button"))->click();
+}
+
+// The graph's time span box set to one of its entries.
+inline void choose_span(QWidget *window, int index)
+{
+    window->findChild<QComboBox *>(QStringLiteral("timestamp"))->setCurrentIndex(index);
+}
+
 // Clicks Upload and leaves the "Accepting" box for the window to close
 // (other boxes are closed by the watcher); a guard closes a box nobody
 // closes, so the suite never hangs.
 inline void upload(QWidget *window, testkit::BoxWatcher &boxes)
 {
-    boxes.set_handler([](QMessageBox *box) { return box->text() == QLatin1String("Accepting"); });
+    boxes.set_handler([](QMessageBox *box) { return testkit::is_waiting_box(box); });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] {
         for (QWidget *t : QApplication::topLevelWidgets())
             if (auto *b = qobject_cast<QMessageBox *>(t))
-                if (b->isVisible() && b->text() == QLatin1String("Accepting")) {
+                if (b->isVisible() && testkit::is_waiting_box(b)) {
                     qWarning() << "upload box left open";
                     b->done(0);
                 }
