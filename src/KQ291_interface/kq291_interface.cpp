@@ -3,6 +3,7 @@
 
 #include "clean_data/clean_data.h"
 #include "common/app_env.h"
+#include "frame/hid_link.h"
 #include "frame/hid_window.h"
 #include "frame/model_frame.h"
 #include "frame/series.h"
@@ -60,7 +61,7 @@ KQ291_INTERFACE::KQ291_INTERFACE(QWidget *parent)
     connect(link, &KQ291_HID_INTERDACE::HID_status_update, this, &KQ291_INTERFACE::device_status_update);
     connect(link, &KQ291_HID_INTERDACE::HID_get_rt_data, this, &KQ291_INTERFACE::get_rt_data);
     connect(link, &KQ291_HID_INTERDACE::get_save_data, this, &KQ291_INTERFACE::get_save_data);
-    connect(link, &KQ291_HID_INTERDACE::upload_cut_short, this, [this] { frame->upload_cut_short(); });
+    frame::connect_frame(link, this);
     connect(link, &KQ291_HID_INTERDACE::clock_sync_done, this, &KQ291_INTERFACE::clock_sync_result);
     index_dialog = new SAVE_DATA_INDEX(nullptr);
     connect(link, &KQ291_HID_INTERDACE::get_save_data_index, index_dialog, &SAVE_DATA_INDEX::get_save_data_index);

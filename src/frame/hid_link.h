@@ -8,10 +8,30 @@
 
 namespace frame {
 
+// What the frame shows of a HID link beside the window's own slots: an
+// upload cut short (after the records that came, it tells how many), an
+// instrument that does not answer, a reading lost.
+inline void connect_frame(HidRunLoop *link, QObject *window)
+{
+    auto frame = [window] { return window->findChild<ModelFrame *>(QString(), Qt::FindDirectChildrenOnly); };
+    QObject::connect(link, &HidRunLoop::upload_cut_short, window, [frame] {
+        if (ModelFrame *f = frame())
+            f->upload_cut_short();
+    });
+    QObject::connect(link, &HidRunLoop::instrument_silent, window, [frame](bool silent) {
+        if (ModelFrame *f = frame())
+            f->instrument_silent(silent);
+    });
+    QObject::connect(link, &HidRunLoop::reading_lost, window, [frame] {
+        if (ModelFrame *f = frame())
+            f->reading_lost();
+    });
+}
+
 // A window's general HID link, not started yet: the window's HID_write_cmd
 // signals become the link's commands; link states, real-time and stored
-// answers reach the window's slots of those names, and an upload cut short
-// reaches the window's frame. The window adds what it
+// answers reach the window's slots of those names, and what the frame
+// shows of the link reaches the window's frame. The window adds what it
 // does with "no data" and then starts the link.
 template <class Window>
 HID_INTERDACE *make_hid_link(Window *window)
@@ -22,11 +42,7 @@ HID_INTERDACE *make_hid_link(Window *window)
     QObject::connect(link, &HID_INTERDACE::HID_status_update, window, &Window::device_status_update);
     QObject::connect(link, &HID_INTERDACE::HID_get_rt_data, window, &Window::get_rt_data);
     QObject::connect(link, &HID_INTERDACE::HID_get_save_data, window, &Window::get_save_data);
-    // After the records that came: the frame tells how many.
-    QObject::connect(link, &HID_INTERDACE::upload_cut_short, window, [window] {
-        if (auto *f = window->template findChild<ModelFrame *>(QString(), Qt::FindDirectChildrenOnly))
-            f->upload_cut_short();
-    });
+    connect_frame(link, window);
     return link;
 }
 

@@ -1,5 +1,7 @@
 #include "frame/model_frame.h"
 
+#include "usb_help/answer_match.h"
+
 #include "common/app_env.h"
 #include "common/settings_step.h"
 #include "common/version.h"
@@ -10,6 +12,7 @@
 #include "frame/steady_label.h"
 #include "frame/steady_scroll_bar.h"
 #include "menu_dialog/menu_dialog.h"
+#include "usb_help/answer_match.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,25 +259,53 @@ void ModelFrame::device_status_update(int status)
 {
     if (!m_icon_label)
         return;
+    // Unplugged: what it did not answer is owed no more.
+    if (status != 0)
+        m_silent = m_lost_told = false;
+    m_shown_status = status;
+    // An unplugged link repeats its state every pass: only a change is shown.
+    show_link_state();
+}
+
+void ModelFrame::show_link_state()
+{
+    const int status = m_shown_status;
     QString picture = QStringLiteral(":/ICON/notconnect.png");
     QString text;
     if (status == 0) {
         picture = QStringLiteral(":/ICON/connect.png");
-        text = QCoreApplication::translate("MainWindow", "connected");
+        text = m_silent ? tr_window("connected, no answer") : QCoreApplication::translate("MainWindow", "connected");
     } else if (status == 1) {
         text = QCoreApplication::translate("MainWindow", "not connected");
     } else {
         text = tr_window("in used");
     }
-    // An unplugged link repeats its state every pass: only a change is shown.
-    if (status == m_shown_status && text == m_link_label->text())
+    if (text == m_link_label->text())
         return;
-    m_shown_status = status;
     QPixmap pm(picture);
     if (!pm.isNull())
         pm = pm.scaled(m_icon_label->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     m_icon_label->setPixmap(pm);
     m_link_label->setText(text);
+}
+
+void ModelFrame::instrument_silent(bool silent)
+{
+    m_silent = silent;
+    if (!silent)
+        m_lost_told = false;
+    if (m_link_label && m_shown_status == 0)
+        show_link_state();
+}
+
+void ModelFrame::reading_lost()
+{
+    if (m_lost_told)
+        return;
+    m_lost_told = true;
+    const int seconds = PollsWaiting::lost_after_ms / 1000;
+    QMessageBox::warning(m_window, tr_window("Reading lost"),
+                         tr_window("The instrument did not answer a poll for %1 s: its reading is lost.").arg(seconds));
 }
 
 void ModelFrame::load_translation(bool chinese)

@@ -167,6 +167,12 @@ public:
     // The upload ended because the instrument went: the records that came
     // are kept, and the operator is told how many.
     void upload_cut_short();
+    // The instrument leaves a poll unanswered for a while (true) or answers
+    // again (false): the status bar says so while it lasts.
+    void instrument_silent(bool silent);
+    // A poll was given up unanswered: the operator is told a reading is
+    // lost, once while the instrument stays silent.
+    void reading_lost();
     bool upload_waiting() const;
 
     // Time span: the left end of the bottom axis for the newest key.
@@ -260,6 +266,9 @@ private:
     QLabel *m_link_label = nullptr;
     QLabel *m_version_label = nullptr;
     int m_shown_status = -1000;    // the link state the status bar shows (none yet)
+    bool m_silent = false;         // connected, but polls go unanswered
+    bool m_lost_told = false;      // in this silence
+    void show_link_state();
     QPointer<QMessageBox> m_wait_box;
     Menu_dialog *m_menu = nullptr;
     int m_menu_page = 0;

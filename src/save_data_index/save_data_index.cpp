@@ -23,17 +23,42 @@ SAVE_DATA_INDEX::~SAVE_DATA_INDEX()
     delete ui;
 }
 
+namespace {
+// The positions (from 1) a line of the list asks for.
+constexpr int first_role = Qt::UserRole;
+constexpr int last_role = Qt::UserRole + 1;
+}
+
 void SAVE_DATA_INDEX::get_save_data_index(QVector<QString> index_list)
 {
     date_index = index_list;
     show();
     ui->listWidget->clear();
+    // A date once, asking for its first to its last entry. An entry without
+    // a date (stamped zero, or no valid date) is no date: each run of them
+    // is a line of its own that asks for just its entries, never a range
+    // reaching into dated records.
     QStringList dates;
-    for (const QString &date : index_list)
-        if (!dates.contains(date))
+    for (int i = 0; i < index_list.size(); ++i) {
+        const QString &date = index_list[i];
+        int first = i, last = i;
+        QString text = date;
+        if (date.isEmpty()) {
+            while (last + 1 < index_list.size() && index_list[last + 1].isEmpty())
+                ++last;
+            i = last;
+            text = first == last ? tr("No date (record set %1)").arg(first + 1)
+                                 : tr("No date (record sets %1 to %2)").arg(first + 1).arg(last + 1);
+        } else if (dates.contains(date)) {
+            continue;
+        } else {
             dates << date;
-    if (!dates.isEmpty())
-        ui->listWidget->addItems(dates);
+            last = index_list.lastIndexOf(date);
+        }
+        auto *item = new QListWidgetItem(text, ui->listWidget);
+        item->setData(first_role, first + 1);
+        item->setData(last_role, last + 1);
+    }
     // Showing this dialog takes the focus from the box, so "is it active"
     // would leave it open in front of the list: close it when visible.
     if (wait_box->isVisible())
@@ -47,12 +72,11 @@ void SAVE_DATA_INDEX::on_buttonBox_accepted()
         QMessageBox::about(nullptr, QString(), tr("not chosse date!"));
         return;
     }
-    const QString date = selected.first()->text();
-    qDebug() << date;
-    const int first = date_index.indexOf(date);
-    const int last = date_index.lastIndexOf(date);
-    qDebug() << first << last;
-    emit HID_write_cmd(5, first + 1, last + 1);
+    const QListWidgetItem *line = selected.first();
+    const int first = line->data(first_role).toInt();
+    const int last = line->data(last_role).toInt();
+    qDebug() << line->text() << first << last;
+    emit HID_write_cmd(5, first, last);
     wait_box->setText(tr("Accepting"));
     wait_box->exec();
 }

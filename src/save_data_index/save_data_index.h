@@ -10,8 +10,9 @@ class SAVE_DATA_INDEX;
 }
 class QMessageBox;
 
-// Lists the dates of the instrument's stored record sets (each once) and
-// requests the records of the chosen date from the link. Owns the upload
+// Lists the dates of the instrument's stored record sets (each once, and
+// each run of entries without a date) and requests the records of the
+// chosen line from the link. Owns the upload
 // waiting box that its window runs while stored data are awaited.
 class SAVE_DATA_INDEX : public QDialog
 {

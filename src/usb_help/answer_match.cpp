@@ -63,19 +63,31 @@ bool PollsWaiting::take(quint32 *second)
 {
     if (!m_in_flight)
         return false;
+    if (m_silent)
+        qDebug() << "hid: a poll is answered after" << m_clock.elapsed() << "ms";
     m_in_flight = false;
+    m_silent = false;
     if (second)
         *second = m_second;
     return true;
 }
 
-bool PollsWaiting::give_up_if_late()
+PollsWaiting::Late PollsWaiting::check_late()
 {
-    if (!m_in_flight || !m_clock.hasExpired(answer_match::scaled(give_up_ms)))
-        return false;
-    qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms is given up";
-    m_in_flight = false;
-    return true;
+    if (!m_in_flight)
+        return NotLate;
+    if (m_clock.hasExpired(answer_match::scaled(lost_after_ms))) {
+        qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms is given up, its reading lost";
+        // Still silent: that ends with an answer.
+        m_in_flight = false;
+        return Lost;
+    }
+    if (!m_silent && m_clock.hasExpired(answer_match::scaled(give_up_ms))) {
+        qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms: the instrument is silent";
+        m_silent = true;
+        return Silent;
+    }
+    return NotLate;
 }
 
 bool PollsWaiting::release_held()
@@ -90,4 +102,5 @@ void PollsWaiting::forget()
 {
     m_in_flight = false;
     m_held = false;
+    m_silent = false;
 }

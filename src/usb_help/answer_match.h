@@ -29,18 +29,24 @@ void set_time_scale(double scale);
 
 }
 
-// Real-time requests. Answers carry no sequence, so only one poll is in
-// flight at a time: its answer is the one real-time answer that comes
-// next, and any more before the next poll (an answer sent twice) answer
-// nothing. A poll asked for meanwhile is held and goes out once the one in
-// flight is answered or given up, or, where readings take their poll's
-// second, is not sent at all (the next one comes a second later). Not
-// thread-safe: the link calls it under its own lock.
+// Real-time requests. Answers carry no sequence, but an instrument answers
+// in order, so only one poll is in flight at a time: its answer is the one
+// real-time answer that comes next, however late, and any more before the
+// next poll (an answer sent twice) answer nothing. A poll unanswered for
+// give_up_ms makes the instrument silent (the window shows it) but stays
+// owed; only one unanswered for lost_after_ms is given up, its reading lost
+// (the window says so), so that polling goes on. A poll asked for meanwhile
+// is held and goes out once the one in flight is answered or lost, or,
+// where readings take their poll's second, is not sent at all (the next
+// one comes a second later). Not thread-safe: the link calls it under its
+// own lock.
 class PollsWaiting
 {
 public:
-    // How long a poll waits for its answer before it is given up.
+    // How long a poll waits for its answer before the instrument counts as silent.
     static constexpr int give_up_ms = 5000;
+    // How long before its reading counts as lost and the next poll may go.
+    static constexpr int lost_after_ms = 30000;
 
     explicit PollsWaiting(bool hold) : m_hold(hold) {}
 
@@ -58,11 +64,16 @@ public:
     // A real-time answer came: true when a poll was in flight for it; the
     // second it went out in is put in *second.
     bool take(quint32 *second = nullptr);
-    // After a read that worked and brought nothing (silence): the poll in
-    // flight has waited longer than give_up_ms and is dropped. Failing
+    // After a read that worked and brought nothing (silence). Failing
     // reads don't count: an answer may wait behind them.
-    bool give_up_if_late();
-    // True once when a held poll may go out now (after take or give up).
+    enum Late { NotLate, Silent, Lost };
+    // Silent once when a poll has waited give_up_ms (it stays owed), until
+    // an answer comes; Lost when the poll in flight has waited
+    // lost_after_ms (it is dropped; the instrument stays silent).
+    Late check_late();
+    // No answer since a poll waited give_up_ms.
+    bool silent() const { return m_silent; }
+    // True once when a held poll may go out now (after take or loss).
     bool release_held();
     // Drops the held poll (a request of another kind came).
     void drop_held() { m_held = false; }
@@ -74,6 +85,7 @@ private:
     const bool m_hold;
     bool m_in_flight = false;
     bool m_held = false;
+    bool m_silent = false;
     quint32 m_second = 0;
     QElapsedTimer m_clock;   // since the poll in flight went out
 };

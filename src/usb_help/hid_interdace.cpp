@@ -141,8 +141,8 @@ void HID_INTERDACE::HID_interface_cmd(int cmd)
 
 void HID_INTERDACE::write_poll_locked(bool drain_first)
 {
+    // An upload's silence is its own: a poll does not restart it.
     const bool written = write_frame_locked(command_frame(1), drain_first);
-    command_clock.restart();
     if (written)
         polls.written();
     else
@@ -217,32 +217,39 @@ void HID_INTERDACE::end_upload(bool after_silence)
 
 void HID_INTERDACE::report_read(const uint8_t *report, int n)
 {
-    {
-        std::lock_guard<std::mutex> lock(link_mutex);
-        report_clock.restart();
-    }
     set_hold(0);
     // Only the bytes read: a short report must not re-parse old ones.
     data_receive(reinterpret_cast<const char *>(report), uint8_t(n));
     const QQueue<quint16> rt = get_rt_words();
+    const QVector<quint16> saved = get_save_words();
+    // Answers to polls going on meanwhile are not the upload's: it ends by
+    // its own silence. A report ending inside a stored frame is the upload's.
+    const bool answers_only = !rt.isEmpty() && saved.isEmpty() && parse_state != 20 && parse_state != 21;
+    if (!answers_only) {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        report_clock.restart();
+    }
     // A reading only for the poll in flight: an answer sent again has
     // none left, and a real-time frame says what it is, so one that
     // comes during an upload is still the late answer to its poll.
     if (!rt.isEmpty()) {
-        bool taken;
+        bool taken, was_silent;
         {
             std::lock_guard<std::mutex> lock(link_mutex);
+            was_silent = polls.silent();
             taken = polls.take();
             send_held_poll_locked();
         }
-        if (taken)
+        if (taken) {
             emit HID_get_rt_data(rt);
-        else
+            if (was_silent)
+                emit instrument_silent(false);
+        } else {
             qDebug() << "hid: a real-time answer no poll waits for is dropped:" << rt;
+        }
     }
     // Every stored frame of an upload is a record: equal ones are
     // equal records, never a repeat.
-    const QVector<quint16> saved = get_save_words();
     if (!saved.isEmpty()) {
         std::lock_guard<std::mutex> lock(link_mutex);
         if (last_cmd == 2)
@@ -259,7 +266,15 @@ void HID_INTERDACE::nothing_read(bool failed)
     end_upload(!failed);
     if (failed)
         return;
-    std::lock_guard<std::mutex> lock(link_mutex);
-    if (polls.give_up_if_late())
-        send_held_poll_locked();
+    PollsWaiting::Late late;
+    {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        late = polls.check_late();
+        if (late == PollsWaiting::Lost)
+            send_held_poll_locked();
+    }
+    if (late == PollsWaiting::Silent)
+        emit instrument_silent(true);
+    else if (late == PollsWaiting::Lost)
+        emit reading_lost();
 }

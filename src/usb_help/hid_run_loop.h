@@ -56,6 +56,12 @@ signals:
     // After the records that came: the upload ended because the instrument
     // went (a failed read or an unplug), not because it fell silent.
     void upload_cut_short();
+    // A poll has gone unanswered for a while (true: the instrument is
+    // silent), or the instrument answers again (false).
+    void instrument_silent(bool silent);
+    // A poll went unanswered so long that it was given up: a reading the
+    // operator asked for is lost.
+    void reading_lost();
 
 protected:
     // The debug lines of a successful hid_connect and of a reopen (null: none).

@@ -329,6 +329,7 @@ void KQ291_HID_INTERDACE::report_read(const uint8_t *report_buf, int n)
                 // The answer of the poll in flight; a second one before the
                 // next poll is the answer sent again.
                 quint32 asked = 0;
+                out.answers_again = polls.silent();
                 if (!polls.take(&asked)) {
                     qDebug() << "hid: a real-time answer no poll waits for is dropped:"
                              << QByteArray(reinterpret_cast<const char *>(report_buf), 2).toHex(' ');
@@ -387,8 +388,11 @@ void KQ291_HID_INTERDACE::nothing_read(bool failed)
     Outcome out;
     {
         std::lock_guard<std::mutex> lock(link_mutex);
-        if (!failed && last_cmd == 1 && polls.give_up_if_late()) {
-            last_cmd = 0;
+        if (!failed)
+            out.late = polls.check_late();
+        if (out.late == PollsWaiting::Lost) {
+            if (last_cmd == 1)
+                last_cmd = 0;
             send_held_locked();
         }
         if (failed || last_activity.elapsed() >= answer_match::scaled(READ_TIMEOUT_MS)) {
@@ -396,8 +400,10 @@ void KQ291_HID_INTERDACE::nothing_read(bool failed)
             // that began before a command was written does not end it. A
             // count may still come after a silence while the instrument
             // stays connected; only a long one gives it up.
+            const int late = out.late;
             out = settle_locked(last_activity.elapsed() >= answer_match::scaled(COUNT_WAIT_MS),
                                 failed || last_activity.elapsed() >= answer_match::scaled(ANSWER_WAIT_MS), failed);
+            out.late = late;
         }
     }
     deliver(out);
@@ -427,6 +433,10 @@ KQ291_HID_INTERDACE::Outcome KQ291_HID_INTERDACE::settle_locked(bool give_up_cou
 
 void KQ291_HID_INTERDACE::deliver(const Outcome &out)
 {
+    if (out.late == PollsWaiting::Silent)
+        emit instrument_silent(true);
+    else if (out.late == PollsWaiting::Lost)
+        emit reading_lost();
     switch (out.kind) {
     case Outcome::REALTIME: {
         QQueue<quint16> q;
@@ -435,6 +445,8 @@ void KQ291_HID_INTERDACE::deliver(const Outcome &out)
         q.enqueue(quint16(out.read_at & 0xFFFF));
         q.enqueue(quint16(out.read_at >> 16));
         emit HID_get_rt_data(q);
+        if (out.answers_again)
+            emit instrument_silent(false);
         break;
     }
     case Outcome::COUNT: emit HID_get_save_data_cnt(out.count); break;

@@ -99,6 +99,8 @@ private:
         int count = 0;
         uint8_t finished_cmd = 0;
         bool cut_short = false;   // ended by the instrument going, not by silence
+        bool answers_again = false;   // a real-time answer after a silence
+        int late = PollsWaiting::NotLate;   // of the poll in flight
         QByteArray raw;
     };
     // `link_mutex` held: the instrument fell silent or went. A date index

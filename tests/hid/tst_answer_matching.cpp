@@ -218,6 +218,9 @@ public:
 
 const char *const cut_text = "The upload was cut short: %1 record(s) came, and they are kept.";
 
+// A poll unanswered past its last wait (PollsWaiting::lost_after_ms).
+const char *const lost_prefix = "Reading lost|";
+
 QString cut_prefix()
 {
     return QString(cut_text).section("%1", 0, 0);
@@ -392,6 +395,14 @@ private slots:
         c.block_days.resize(25, 6);
         c.choose = 2;
         QTest::newRow("KQ291: a block stamped zero at the end of an index report") << c;
+        // Two blocks stamped zero with a dated one between: the first one's
+        // line asks for it alone, not for the dated block after it.
+        c = Case();
+        c.model = "KQ291";
+        c.block_samples = {14, 60, 5, 5};
+        c.block_days = {0, 5, 0, 6};
+        c.choose = 0;
+        QTest::newRow("KQ291: blocks stamped zero apart, the first chosen") << c;
         // Cut one report before the end: as long as a range ending short.
         c = Case();
         c.model = "KQ291";
@@ -400,13 +411,24 @@ private slots:
         c.choose = 0;
         c.steps = {Step{Step::Cut, 3}};
         QTest::newRow("KQ291: cut before a whole last block's second half") << c;
-        // Behaviours whose mends in the links are still to land.
+        // Answers past the 5 s a poll waits and past the 30 s it is owed;
+        // Escape and a click during an upload: drawn once the links are
+        // mended (SENSAVO_PENDING=1 until then).
         if (world::pending_drawn()) {
             for (const char *model : {"KQ257", "KQ285", "KQ291"}) {
                 Case p;
                 p.model = model;
                 p.steps = {Step{Step::Late, 6500}};
                 QTest::newRow(qPrintable(QString(model) + ": every answer 6.5 s late")) << p;
+                if (QString(model) == "KQ257")
+                    continue;
+                // Past the loss: polls go on, each answer's row or the word it is lost.
+                p.steps = {Step{Step::Late, 0}, Step{Step::Late, 45000}, Step{Step::Late, 200}};
+                if (QString(model) == "KQ291")
+                    p.steps << Step{Step::Twice};
+                QTest::newRow(qPrintable(QString(model) + ": every third answer 45 s late" + (p.has(Step::Twice) ? ", each twice" : ""))) << p;
+                p.steps = {Step{Step::Late, 6500}, Step{Step::Twice}};
+                QTest::newRow(qPrintable(QString(model) + ": every answer 6.5 s late, each twice")) << p;
             }
             const char *const clicks[] = {"Escape", "Escape, then Start", "Escape, then Pause", "Escape, then a unit"};
             for (int when : {0, 1}) {
@@ -442,11 +464,12 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         // Every seed that ever failed: 176 and 216 checked the rows of an
-        // upload cut short before its box was shown.
+        // upload cut short before its box was shown; 35 took a KQ278 record
+        // stamped 0 for 1970 (the window shows the PC's time).
         QList<quint32> fixed;
         for (quint32 s = 1; s <= 12; ++s)
             fixed << s;
-        fixed << 176 << 216;
+        fixed << 176 << 216 << 35;
         for (quint32 s : testkit::seeds(fixed))
             QTest::newRow(qPrintable(QString("seed %1").arg(s))) << s;
     }
@@ -618,19 +641,38 @@ private:
         QMetaObject::invokeMethod(button(w, "upload_Button"), "click", Qt::QueuedConnection);
     }
 
+    // The rows are the answers, in order; where the operator was told a
+    // reading was lost (a poll unanswered past its last wait), the answers
+    // with some left out, none doubled or out of order.
+    static void same_or_told_lost(const Rows &shown, const Rows &answers, bool lost)
+    {
+        if (!lost) {
+            QCOMPARE(rows_text(shown), rows_text(answers));
+            return;
+        }
+        int j = 0;
+        for (const QStringList &r : shown) {
+            while (j < answers.size() && answers[j] != r)
+                ++j;
+            QVERIFY2(j < answers.size(), qPrintable(QString("shown %1 of answers %2").arg(rows_text(shown), rows_text(answers))));
+            ++j;
+        }
+    }
+    static bool lost_told(const rig::Boxes &boxes) { return !boxes.texts().filter(lost_prefix).isEmpty(); }
+
     // Every real-time answer from `first` on is one row, in order, each at
     // the second its poll went out in. Polls a tenth of a second apart on
     // a clock ten times faster: a tick a little late can put two in one
     // second, so times only never go back here; a second of its own for
     // each answer is checked on a fixed clock (busy_window_...).
-    static void check_kq291_readings(const Rows &shown, const QVector<int> &answers)
+    static void check_kq291_readings(const Rows &shown, const QVector<int> &answers, bool lost)
     {
-        QStringList values, shown_values;
+        Rows values, shown_values;
         for (int n : answers)
-            values << QString::number((500 + n) / 10.0, 'f', 1);
+            values << QStringList{QString::number((500 + n) / 10.0, 'f', 1)};
         for (const QStringList &r : shown)
-            shown_values << r.value(1);
-        QCOMPARE(shown_values, values);
+            shown_values << QStringList{r.value(1)};
+        same_or_told_lost(shown_values, values, lost);
         for (int r = 1; r < shown.size(); ++r) {
             const QDateTime a = QDateTime::fromString(shown[r - 1].value(0), "hh:mm:ss yyyy-MM-dd");
             const QDateTime c = QDateTime::fromString(shown[r].value(0), "hh:mm:ss yyyy-MM-dd");
@@ -642,8 +684,12 @@ private:
     // the answers read since it began but for a first few (the poll sent
     // just before it may or may not have left its row), and every answer
     // to a poll written after it.
-    static void check_rows_since(const Rows &shown, const Rows &since, int after_upload)
+    static void check_rows_since(const Rows &shown, const Rows &since, int after_upload, bool lost)
     {
+        if (lost) {
+            same_or_told_lost(shown, since, lost);
+            return;
+        }
         QVERIFY2(shown.size() <= since.size() && shown.size() >= after_upload,
                  qPrintable(QString("%1 of %2 since the upload (%3 polled after it): %4")
                                 .arg(shown.size()).arg(since.size()).arg(after_upload).arg(rows_text(shown))));
@@ -669,9 +715,17 @@ private:
     // "not receive date!" (also for an answer later than the upload's
     // waits). With `cancelled` (Escape before the answer), what came
     // before it, whether told or not.
-    static void check_stored(const Rows &shown, const Rows &sent, const QStringList &boxes, bool cancelled = false)
+    static void check_stored(const Rows &shown_cells, const Rows &sent, const QStringList &boxes, bool cancelled = false)
     {
+        // Cells the instrument's record leaves open ("*") are not compared.
+        Rows shown = shown_cells;
+        for (int r = 0; r < shown.size() && r < sent.size(); ++r)
+            for (int c = 0; c < shown[r].size() && c < sent[r].size(); ++c)
+                if (sent[r][c] == "*")
+                    shown[r][c] = "*";
         QStringList other = boxes;
+        for (const QString &lost : boxes.filter(lost_prefix))
+            other.removeAll(lost);   // checked with the real-time rows
         QStringList cut = boxes.filter(cut_prefix());
         if (!cut.isEmpty()) {
             QCOMPARE(cut.size(), 1);
@@ -746,7 +800,7 @@ private:
             return;
         // Every real-time answer that reached the PC is one row, in order,
         // at its own time.
-        QCOMPARE(rows_text(table_rows(rt, m.columns)), rows_text(rows_of(polls_answered(path, 3, 0x01))));
+        same_or_told_lost(table_rows(rt, m.columns), rows_of(polls_answered(path, 3, 0x01)), lost_told(boxes));
         if (!m.record_words)
             return;
         const int after_polling = int(hidsim::writes(path).size());
@@ -826,7 +880,7 @@ private:
         wait_all_read(path);
 
         check_rows_since(table_rows(rt, m.columns), rows_of(polls_answered(path, 3, 0x01, after_polling)),
-                         polls_answered(path, 3, 0x01, upload + 1).size());
+                         polls_answered(path, 3, 0x01, upload + 1).size(), lost_told(boxes));
         const Rows shown = table_rows(read, m.columns);
         if (!(click >= 0 && escape_when))
             wait_told_if_short(shown.size(), sent.size(), boxes);
@@ -849,7 +903,7 @@ private:
         if (QTest::currentTestFailed())
             return;
 
-        check_kq291_readings(table_rows(rt, columns), polls_answered(path, 1, 0xB3));
+        check_kq291_readings(table_rows(rt, columns), polls_answered(path, 1, 0xB3), lost_told(boxes));
         const int after_polling = int(hidsim::writes(path).size());
         upload_right_after_a_poll(w.get(), path, 1, 0xB3);
         // The index offered, or the word that it is empty.
@@ -873,9 +927,25 @@ private:
             entries.prepend(stamped || dated_after ? (d.isValid() && stamped ? d.toString("yy-MM-dd") : QString("")) : QString("-"));
             dated_after = dated_after || stamped;
         }
-        for (const QString &e : entries)
-            if (e != "-" && !dates.contains(e))
-                dates << e;
+        // Each line offered: a date once (its first to its last entry), or
+        // a run of entries without a date (just those).
+        QVector<QPair<int, int>> ranges;
+        for (int i = 0; i < entries.size(); ++i) {
+            if (entries[i] == "-")
+                continue;
+            if (entries[i].isEmpty()) {
+                int j = i;
+                while (j + 1 < entries.size() && entries[j + 1].isEmpty())
+                    ++j;
+                dates << (i == j ? QString("No date (record set %1)").arg(i + 1)
+                                 : QString("No date (record sets %1 to %2)").arg(i + 1).arg(j + 1));
+                ranges << qMakePair(i + 1, j + 1);
+                i = j;
+            } else if (!dates.contains(entries[i])) {
+                dates << entries[i];
+                ranges << qMakePair(i + 1, int(entries.lastIndexOf(entries[i])) + 1);
+            }
+        }
         // An index later than the link waits for is told as empty.
         if (!(offered.isEmpty() && boxes.texts().contains("|not receive date!")))
             QCOMPARE(offered, dates);
@@ -886,17 +956,10 @@ private:
             QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok),
                                       "click", Qt::QueuedConnection);
             QVERIFY(testkit::wait_until([&] { return writes_of(path, 1, 0xC4) > 0; }, 5000));
-            // The range asked for is the chosen date's blocks in the
+            // The range asked for is the chosen line's blocks in the
             // instrument's own index.
-            const QString chosen = offered[c.choose % offered.size()];
-            int first = 0, last = 0;
-            for (int i = 0; i < entries.size(); ++i) {
-                if (entries[i] != chosen)
-                    continue;
-                if (!first)
-                    first = i + 1;
-                last = i + 1;
-            }
+            const int first = ranges[c.choose % offered.size()].first;
+            const int last = ranges[c.choose % offered.size()].second;
             const Bytes range = hidsim::writes(path)[size_t(last_write_of(path, 1, 0xC4))];
             auto be32 = [&range](int at) {
                 return int(quint32(range[at]) << 24 | quint32(range[at + 1]) << 16 | quint32(range[at + 2]) << 8 | range[at + 3]);
@@ -919,7 +982,7 @@ private:
         const QVector<int> since = polls_answered(path, 1, 0xB3, after_polling);
         const Rows after = table_rows(rt, columns);
         QVERIFY2(after.size() <= since.size(), qPrintable(rows_text(after)));
-        check_kq291_readings(after, since.mid(since.size() - after.size()));
+        check_kq291_readings(after, since.mid(since.size() - after.size()), lost_told(boxes));
         if (offered.isEmpty())
             return;
 

@@ -113,13 +113,17 @@ private slots:
             {"Menu_dialog", "contact RPM:"},    {"Menu_dialog", "photo RPM:"},
             {"Menu_dialog", "unit:Pa"},         {"File_oprate", "Dialog"},
             {"print_set", "Dialog"},            {"SAVE_DATA_INDEX", "Dialog"},
+            {"SAVE_DATA_INDEX", "No date (record set %1)"}, {"SAVE_DATA_INDEX", "No date (record sets %1 to %2)"},
         };
         for (const auto &r : rows)
             QTest::addRow("%s %s", r[0], r[1]) << QString(r[0]) << QString::fromUtf8(r[1]);
-        // The box of an upload cut short, in every window that uploads.
+        // The box of an upload cut short, and what is shown of an instrument
+        // that does not answer, in every window that uploads.
         for (const char *window : {"KQ174_INTERFACE", "KQ186_INTERFACE", "KQ257_INTERFACE", "KQ278_INTERFACE",
                                    "KQ285_INTERFACE", "KQ291_INTERFACE"})
-            for (const char *text : {"Upload cut short", "The upload was cut short: %1 record(s) came, and they are kept."})
+            for (const char *text : {"Upload cut short", "The upload was cut short: %1 record(s) came, and they are kept.",
+                                     "connected, no answer", "Reading lost",
+                                     "The instrument did not answer a poll for %1 s: its reading is lost."})
                 QTest::addRow("%s %s", window, text) << QString(window) << QString(text);
     }
     void other_texts()

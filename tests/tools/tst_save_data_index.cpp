@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -96,7 +97,9 @@ private slots:
     void range_without_answer();
     void index_closes_running_box();
     void second_run_request_does_not_nest();
-    void operator_closes_box();
+    void operator_cannot_close_box();
+    void entries_without_a_date_data();
+    void entries_without_a_date();
 };
 
 void tst_save_data_index::starting_form()
@@ -328,14 +331,69 @@ void tst_save_data_index::second_run_request_does_not_nest()
     QCOMPARE(boxes.notices(), QStringList());
 }
 
-void tst_save_data_index::operator_closes_box()
+void tst_save_data_index::operator_cannot_close_box()
 {
+    // Closed, it would leave the upload running with nothing to show its
+    // end: it stays until the link's answer (or its "no data") closes it.
     SAVE_DATA_INDEX d(nullptr);
+    bool stayed = false;
+    QTimer::singleShot(50, &d, [&] {
+        QMessageBox *box = tools_kit::find_waiting_box();
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->windowHandle()->close();   // the title bar's close
+        stayed = box->isVisible();
+        d.close_receive_info(true);
+    });
     Rescue rescue;
-    QTimer::singleShot(50, &d, [] { QTest::keyClick(tools_kit::find_waiting_box(), Qt::Key_Escape); });
     d.close_receive_info(false);
+    QVERIFY(stayed);
     QVERIFY(!rescue.fired);
     QVERIFY(!tools_kit::find_waiting_box()->isVisible());
+}
+
+// Entries without a date (stamped zero, or no valid date): each run of them
+// is a line of its own, in both languages, and asks for just its entries.
+void tst_save_data_index::entries_without_a_date_data()
+{
+    QTest::addColumn<QStringList>("index");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    const QString one = "No date (record set %1)", run = "No date (record sets %1 to %2)";
+    QTest::newRow("blank between two dates")
+        << QStringList({"", "24-03-05", "24-03-05", "", "24-03-06"})
+        << QStringList({one.arg(1), "24-03-05", one.arg(4), "24-03-06"}) << 2 << 4 << 4;
+    QTest::newRow("first blank of two apart")
+        << QStringList({"", "24-03-05", ""}) << QStringList({one.arg(1), "24-03-05", one.arg(3)}) << 0 << 1 << 1;
+    QTest::newRow("a run of blanks")
+        << QStringList({"24-03-05", "", "", "", "24-03-06"})
+        << QStringList({"24-03-05", run.arg(2).arg(4), "24-03-06"}) << 1 << 2 << 4;
+    QTest::newRow("a date around a blank still spans it")
+        << QStringList({"24-03-05", "", "24-03-05"}) << QStringList({"24-03-05", one.arg(2)}) << 0 << 1 << 3;
+}
+
+void tst_save_data_index::entries_without_a_date()
+{
+    QFETCH(QStringList, index);
+    QFETCH(QStringList, items);
+    QFETCH(int, chosen);
+    QFETCH(int, first);
+    QFETCH(int, last);
+
+    SAVE_DATA_INDEX d(nullptr);
+    d.get_save_data_index(index.toVector());
+    QCOMPARE(listed(d), items);
+    QList<Range> sent;
+    QObject::connect(&d, &SAVE_DATA_INDEX::HID_write_cmd, [&](int c, int a, int b) {
+        sent << Range{c, a, b};
+        QTimer::singleShot(0, [&] { d.close_receive_info(true); });
+    });
+    Rescue rescue;
+    d.findChild<QListWidget *>("listWidget")->item(chosen)->setSelected(true);
+    press(d, QDialogButtonBox::Ok);
+    QCOMPARE(sent, QList<Range>({{5, first, last}}));
+    QVERIFY(!rescue.fired);
 }
 
 QTEST_MAIN(tst_save_data_index)

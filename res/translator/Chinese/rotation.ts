@@ -223,5 +223,17 @@
         <source>show path</source>
         <translation>未选择路径</translation>
     </message>
+    <message>
+        <source>connected, no answer</source>
+        <translation>已连接，仪器无应答</translation>
+    </message>
+    <message>
+        <source>Reading lost</source>
+        <translation>读数丢失</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
+        <translation>仪器 %1 秒未应答一次读取请求：该读数已丢失。</translation>
+    </message>
 </context>
 </TS>

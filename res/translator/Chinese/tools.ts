@@ -215,5 +215,13 @@
         <source>Dialog</source>
         <translation>选择记录</translation>
     </message>
+    <message>
+        <source>No date (record set %1)</source>
+        <translation>无日期（第 %1 组记录）</translation>
+    </message>
+    <message>
+        <source>No date (record sets %1 to %2)</source>
+        <translation>无日期（第 %1 至 %2 组记录）</translation>
+    </message>
 </context>
 </TS>

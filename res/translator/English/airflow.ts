@@ -223,5 +223,17 @@
         <source>Print Preview</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>connected, no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading lost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -215,6 +215,18 @@
         <source>Note</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>connected, no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading lost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>KQ291_INTERFACE</name>
@@ -408,6 +420,18 @@
     </message>
     <message>
         <source>no file choosed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>connected, no answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading lost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

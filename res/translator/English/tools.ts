@@ -167,5 +167,13 @@
         <source>not receive date!</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No date (record set %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No date (record sets %1 to %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
