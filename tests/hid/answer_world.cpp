@@ -31,6 +31,8 @@ hidsim::Words float_words(float f)
     return {quint16(bits & 0xFFFF), quint16(bits >> 16)};
 }
 
+const QString any_text = QStringLiteral("*");
+
 QStringList time_only(quint32 t)
 {
     return {shown_time(t)};
@@ -62,7 +64,8 @@ const GeneralModel models[] = {
          const quint32 t = stored_time(r, k);
          return hidsim::Words{level(r, k, 4000), 180, quint16(t & 0xFFFF), quint16(t >> 16)};
      },
-     [](Repeat r, int k) { return time_only(stored_time(r, k)); }},
+     // A record stamped 0 shows the PC's time when it came: any.
+     [](Repeat r, int k) { return stored_time(r, k) ? time_only(stored_time(r, k)) : QStringList{any_text}; }},
     {"KQ174", {0},
      [](int n) { return with_time(RT_TIME + quint32(n), {quint16(14800 + n), 0, 240, 0, 4}); },
      [](int n) { return time_only(RT_TIME + quint32(n)); },
@@ -272,16 +275,20 @@ Case generate(quint32 seed)
     if (more(0, 1))
         c.records_per_frame = more(1, m.own_records_per_frame + 1);
     static const int near_waits[] = {0, 100, 900, 1100, 1900, 2100, 4900, 5100, 6500, 9900, 10000};
-    if (more(0, 1))
-        for (int i = 0, n = more(1, 4); i < n; ++i)
-            c.steps << Step{Step::Late, more(0, 1) ? near_waits[more(0, 10)] : more(0, max_delay_ms)};
+    // Now and then past the loss of a reading too.
+    for (int i = 0, n = more(0, 1) ? more(1, 4) : 0; i < n; ++i) {
+        const int kind = more(0, 9);
+        const int ms = kind == 0 ? more(lost_after_ms - 100, max_delay_ms)
+                     : kind <= 5 ? near_waits[more(0, 10)] : more(0, 2 * longest_wait_ms);
+        c.steps << Step{Step::Late, ms};
+    }
     for (Step &s : c.steps)
         if (s.kind == Step::ReadFails && more(0, 1))
             s.a = more(100, max_read_fail_ms);
     if (more(0, 5) == 0)
-        c.steps << Step{Step::WriteFails, more(500, max_delay_ms)};
+        c.steps << Step{Step::WriteFails, more(500, 2 * longest_wait_ms)};
     if (more(0, 5) == 0)
-        c.steps << Step{Step::Unplug, more(200, max_delay_ms)};
+        c.steps << Step{Step::Unplug, more(200, 2 * longest_wait_ms)};
     const int frames = (c.records + c.records_per_frame - 1) / c.records_per_frame;
     const int reports = kq291 ? 2 * int(c.block_samples.size())
                               : upload_reports(frames, c.records_per_frame * m.record_words, c.frames_per_report);

@@ -8,14 +8,16 @@
 //
 // Every wait in the links, and how far the faults reach past it (program
 // milliseconds unless said; the links run at a tenth in the suite):
-//   poll give-up               PollsWaiting::give_up_ms                5000
+//   poll silent                PollsWaiting::give_up_ms                5000
+//   poll given up, reading lost PollsWaiting::lost_after_ms           30000
 //   general upload silence     HID_INTERDACE::read_timeout_ms          2000
 //   KQ291 index/range silence  KQ291_HID_INTERDACE::READ_TIMEOUT_MS    1000
 //   KQ291 count wait           KQ291_HID_INTERDACE::COUNT_WAIT_MS      5000
 //   KQ291 first-answer wait    KQ291_HID_INTERDACE::ANSWER_WAIT_MS     5000
 //   KQ291 count requests       KQ291_HID_INTERDACE::MAX_COUNT_REQUESTS 4
 //   the window's poll          ModelFrame poll timer                   1000
-//   answers are late by up to twice the longest of these: 10000.
+//   answers are late by up to twice each of these: 10000 mostly, now and
+//   then up to 60000 (past the loss).
 // Not scaled (real ms):
 //   dead handle                HandleHealth::dead_after / _ms     5 fails / 1000
 //   reopen gaps                HandleHealth::first_gap_ms..max_gap_ms  200..3200
@@ -39,8 +41,9 @@
 namespace world {
 
 constexpr int give_up_ms = 5000;
-constexpr int longest_wait_ms = 5000;
-constexpr int max_delay_ms = 2 * longest_wait_ms;
+constexpr int lost_after_ms = 30000;
+constexpr int longest_wait_ms = 5000;   // of all but the loss
+constexpr int max_delay_ms = 2 * lost_after_ms;
 constexpr int max_read_fail_ms = 6400;   // real ms
 
 enum class Repeat { Distinct, OneTime, TimeZero, OneValue };
@@ -113,7 +116,7 @@ struct GeneralModel
     int record_words;                          // 0: no upload
     int own_records_per_frame;
     hidsim::Words (*record)(Repeat r, int k);
-    QStringList (*stored_row)(Repeat r, int k);
+    QStringList (*stored_row)(Repeat r, int k);   // "*": a cell that may read anything
 };
 const GeneralModel &general_model(const QString &name);
 QStringList general_models();

@@ -218,6 +218,9 @@ public:
 
 const char *const cut_text = "The upload was cut short: %1 record(s) came, and they are kept.";
 
+// A poll unanswered past its last wait (PollsWaiting::lost_after_ms).
+const char *const lost_prefix = "Reading lost|";
+
 QString cut_prefix()
 {
     return QString(cut_text).section("%1", 0, 0);
@@ -415,6 +418,9 @@ private slots:
                 p.model = model;
                 p.steps = {Step{Step::Late, 6500}};
                 QTest::newRow(qPrintable(QString(model) + ": every answer 6.5 s late")) << p;
+                // Past the loss: polls go on, each answer's row or the word it is lost.
+                p.steps = {Step{Step::Late, 0}, Step{Step::Late, 45000}, Step{Step::Late, 200}};
+                QTest::newRow(qPrintable(QString(model) + ": every third answer 45 s late")) << p;
             }
             const char *const clicks[] = {"Escape", "Escape, then Start", "Escape, then Pause", "Escape, then a unit"};
             for (int when : {0, 1}) {
@@ -450,11 +456,12 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         // Every seed that ever failed: 176 and 216 checked the rows of an
-        // upload cut short before its box was shown.
+        // upload cut short before its box was shown; 35 took a KQ278 record
+        // stamped 0 for 1970 (the window shows the PC's time).
         QList<quint32> fixed;
         for (quint32 s = 1; s <= 12; ++s)
             fixed << s;
-        fixed << 176 << 216;
+        fixed << 176 << 216 << 35;
         for (quint32 s : testkit::seeds(fixed))
             QTest::newRow(qPrintable(QString("seed %1").arg(s))) << s;
     }
@@ -626,19 +633,38 @@ private:
         QMetaObject::invokeMethod(button(w, "upload_Button"), "click", Qt::QueuedConnection);
     }
 
+    // The rows are the answers, in order; where the operator was told a
+    // reading was lost (a poll unanswered past its last wait), the answers
+    // with some left out, none doubled or out of order.
+    static void same_or_told_lost(const Rows &shown, const Rows &answers, bool lost)
+    {
+        if (!lost) {
+            QCOMPARE(rows_text(shown), rows_text(answers));
+            return;
+        }
+        int j = 0;
+        for (const QStringList &r : shown) {
+            while (j < answers.size() && answers[j] != r)
+                ++j;
+            QVERIFY2(j < answers.size(), qPrintable(QString("shown %1 of answers %2").arg(rows_text(shown), rows_text(answers))));
+            ++j;
+        }
+    }
+    static bool lost_told(const rig::Boxes &boxes) { return !boxes.texts().filter(lost_prefix).isEmpty(); }
+
     // Every real-time answer from `first` on is one row, in order, each at
     // the second its poll went out in. Polls a tenth of a second apart on
     // a clock ten times faster: a tick a little late can put two in one
     // second, so times only never go back here; a second of its own for
     // each answer is checked on a fixed clock (busy_window_...).
-    static void check_kq291_readings(const Rows &shown, const QVector<int> &answers)
+    static void check_kq291_readings(const Rows &shown, const QVector<int> &answers, bool lost)
     {
-        QStringList values, shown_values;
+        Rows values, shown_values;
         for (int n : answers)
-            values << QString::number((500 + n) / 10.0, 'f', 1);
+            values << QStringList{QString::number((500 + n) / 10.0, 'f', 1)};
         for (const QStringList &r : shown)
-            shown_values << r.value(1);
-        QCOMPARE(shown_values, values);
+            shown_values << QStringList{r.value(1)};
+        same_or_told_lost(shown_values, values, lost);
         for (int r = 1; r < shown.size(); ++r) {
             const QDateTime a = QDateTime::fromString(shown[r - 1].value(0), "hh:mm:ss yyyy-MM-dd");
             const QDateTime c = QDateTime::fromString(shown[r].value(0), "hh:mm:ss yyyy-MM-dd");
@@ -650,8 +676,12 @@ private:
     // the answers read since it began but for a first few (the poll sent
     // just before it may or may not have left its row), and every answer
     // to a poll written after it.
-    static void check_rows_since(const Rows &shown, const Rows &since, int after_upload)
+    static void check_rows_since(const Rows &shown, const Rows &since, int after_upload, bool lost)
     {
+        if (lost) {
+            same_or_told_lost(shown, since, lost);
+            return;
+        }
         QVERIFY2(shown.size() <= since.size() && shown.size() >= after_upload,
                  qPrintable(QString("%1 of %2 since the upload (%3 polled after it): %4")
                                 .arg(shown.size()).arg(since.size()).arg(after_upload).arg(rows_text(shown))));
@@ -677,9 +707,17 @@ private:
     // "not receive date!" (also for an answer later than the upload's
     // waits). With `cancelled` (Escape before the answer), what came
     // before it, whether told or not.
-    static void check_stored(const Rows &shown, const Rows &sent, const QStringList &boxes, bool cancelled = false)
+    static void check_stored(const Rows &shown_cells, const Rows &sent, const QStringList &boxes, bool cancelled = false)
     {
+        // Cells the instrument's record leaves open ("*") are not compared.
+        Rows shown = shown_cells;
+        for (int r = 0; r < shown.size() && r < sent.size(); ++r)
+            for (int c = 0; c < shown[r].size() && c < sent[r].size(); ++c)
+                if (sent[r][c] == "*")
+                    shown[r][c] = "*";
         QStringList other = boxes;
+        for (const QString &lost : boxes.filter(lost_prefix))
+            other.removeAll(lost);   // checked with the real-time rows
         QStringList cut = boxes.filter(cut_prefix());
         if (!cut.isEmpty()) {
             QCOMPARE(cut.size(), 1);
@@ -754,7 +792,7 @@ private:
             return;
         // Every real-time answer that reached the PC is one row, in order,
         // at its own time.
-        QCOMPARE(rows_text(table_rows(rt, m.columns)), rows_text(rows_of(polls_answered(path, 3, 0x01))));
+        same_or_told_lost(table_rows(rt, m.columns), rows_of(polls_answered(path, 3, 0x01)), lost_told(boxes));
         if (!m.record_words)
             return;
         const int after_polling = int(hidsim::writes(path).size());
@@ -834,7 +872,7 @@ private:
         wait_all_read(path);
 
         check_rows_since(table_rows(rt, m.columns), rows_of(polls_answered(path, 3, 0x01, after_polling)),
-                         polls_answered(path, 3, 0x01, upload + 1).size());
+                         polls_answered(path, 3, 0x01, upload + 1).size(), lost_told(boxes));
         const Rows shown = table_rows(read, m.columns);
         if (!(click >= 0 && escape_when))
             wait_told_if_short(shown.size(), sent.size(), boxes);
@@ -857,7 +895,7 @@ private:
         if (QTest::currentTestFailed())
             return;
 
-        check_kq291_readings(table_rows(rt, columns), polls_answered(path, 1, 0xB3));
+        check_kq291_readings(table_rows(rt, columns), polls_answered(path, 1, 0xB3), lost_told(boxes));
         const int after_polling = int(hidsim::writes(path).size());
         upload_right_after_a_poll(w.get(), path, 1, 0xB3);
         // The index offered, or the word that it is empty.
@@ -936,7 +974,7 @@ private:
         const QVector<int> since = polls_answered(path, 1, 0xB3, after_polling);
         const Rows after = table_rows(rt, columns);
         QVERIFY2(after.size() <= since.size(), qPrintable(rows_text(after)));
-        check_kq291_readings(after, since.mid(since.size() - after.size()));
+        check_kq291_readings(after, since.mid(since.size() - after.size()), lost_told(boxes));
         if (offered.isEmpty())
             return;
 
