@@ -206,11 +206,6 @@ QString Case::describe() const
     return d.join(", ");
 }
 
-bool pending_drawn()
-{
-    return qEnvironmentVariableIntValue("SENSAVO_PENDING") == 1;
-}
-
 Case generate(quint32 seed)
 {
     // Drawn in the order the first generator drew, so that each seed keeps
@@ -297,15 +292,6 @@ Case generate(quint32 seed)
     else if (cut)
         c.steps << Step{Step::Cut, more(0, 1) ? more(1, reports + 1) : cut};
 
-    // An answer sent again cannot be told from the next poll's once two
-    // polls are owed (a first given up): not drawn together.
-    const bool twice = c.has(Step::Twice);
-    for (Step &s : c.steps)
-        if (s.kind == Step::Late && (twice || !pending_drawn()))
-            s.a = std::min(s.a, give_up_ms - 100);
-    if (!pending_drawn())
-        c.steps.erase(std::remove_if(c.steps.begin(), c.steps.end(), [](const Step &s) { return s.kind == Step::Click; }),
-                      c.steps.end());
     return c;
 }
 

@@ -97,10 +97,6 @@ struct Case
     QString describe() const;
 };
 
-// The behaviours still being mended in the links (answers past the
-// give-up, clicks during an upload) are drawn only with SENSAVO_PENDING=1;
-// without it they are cut back to what the landed links keep.
-bool pending_drawn();
 Case generate(quint32 seed);
 
 // ---- what the instruments send

@@ -411,8 +411,9 @@ private slots:
         c.choose = 0;
         c.steps = {Step{Step::Cut, 3}};
         QTest::newRow("KQ291: cut before a whole last block's second half") << c;
-        // Behaviours whose mends in the links are still to land.
-        if (world::pending_drawn()) {
+        // Answers past the 5 s a poll waits and past the 30 s it is owed;
+        // Escape and a click during an upload.
+        {
             for (const char *model : {"KQ257", "KQ285", "KQ291"}) {
                 Case p;
                 p.model = model;
@@ -421,6 +422,10 @@ private slots:
                 // Past the loss: polls go on, each answer's row or the word it is lost.
                 p.steps = {Step{Step::Late, 0}, Step{Step::Late, 45000}, Step{Step::Late, 200}};
                 QTest::newRow(qPrintable(QString(model) + ": every third answer 45 s late")) << p;
+                p.steps << Step{Step::Twice};
+                QTest::newRow(qPrintable(QString(model) + ": every third answer 45 s late, each twice")) << p;
+                p.steps = {Step{Step::Late, 6500}, Step{Step::Twice}};
+                QTest::newRow(qPrintable(QString(model) + ": every answer 6.5 s late, each twice")) << p;
             }
             const char *const clicks[] = {"Escape", "Escape, then Start", "Escape, then Pause", "Escape, then a unit"};
             for (int when : {0, 1}) {
