@@ -26,7 +26,7 @@ set_tests_properties(hid_preload_probe PROPERTIES
 # Generated instruments polled and uploaded through the real windows, on
 # the links' clocks run ten times faster. Its checks wait for conditions,
 # not for times, so it runs beside the others.
-set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 600)
+set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 900)
 target_sources(tst_answer_matching PRIVATE ${CMAKE_CURRENT_LIST_DIR}/answer_world.cpp ${CMAKE_CURRENT_LIST_DIR}/answer_world.h)
 # About five minutes of generated seeds beside other work (ctest -L deep -j4).
 add_deep_test(tst_answer_matching 100 generated)

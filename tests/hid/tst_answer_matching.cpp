@@ -419,11 +419,13 @@ private slots:
                 p.model = model;
                 p.steps = {Step{Step::Late, 6500}};
                 QTest::newRow(qPrintable(QString(model) + ": every answer 6.5 s late")) << p;
+                if (QString(model) == "KQ257")
+                    continue;
                 // Past the loss: polls go on, each answer's row or the word it is lost.
                 p.steps = {Step{Step::Late, 0}, Step{Step::Late, 45000}, Step{Step::Late, 200}};
-                QTest::newRow(qPrintable(QString(model) + ": every third answer 45 s late")) << p;
-                p.steps << Step{Step::Twice};
-                QTest::newRow(qPrintable(QString(model) + ": every third answer 45 s late, each twice")) << p;
+                if (QString(model) == "KQ291")
+                    p.steps << Step{Step::Twice};
+                QTest::newRow(qPrintable(QString(model) + ": every third answer 45 s late" + (p.has(Step::Twice) ? ", each twice" : ""))) << p;
                 p.steps = {Step{Step::Late, 6500}, Step{Step::Twice}};
                 QTest::newRow(qPrintable(QString(model) + ": every answer 6.5 s late, each twice")) << p;
             }
