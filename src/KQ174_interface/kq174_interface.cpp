@@ -229,16 +229,17 @@ void KQ174_INTERFACE::get_rt_data(QQueue<quint16> queue)
         ui->gunspeed->setRange(kq174::gauge_max(rt.mode), 0);
         show_mode(rt.mode);
     }
-    // A mode without a button is shown as the one the window shows.
-    const int mode = rt.mode < kq174::MODE_COUNT ? int(rt.mode) : rt_data->shown_mode();
+    // A mode without a button is a mode of its own: its row names no unit
+    // (as a stored record of it), and it is in no graph or box.
     const double value = double(rt.value);
     add_rt_table_row(rt.time, value);
-    KQ174_set_rt_data_plot(rt.time, value, mode);
+    if (rt.mode >= kq174::MODE_COUNT)
+        ui->RT_table_data->item(ui->RT_table_data->rowCount() - 1, 2)->setText(QString());
+    const bool shown = KQ174_set_rt_data_plot(rt.time, value, rt.mode);
     ui->gunspeed->setUnit(display_unit_str);
     ui->gunspeed->setValue(value);
     ui->gunspeed_2->setValue(double(rt.temperature));
-    if (statistics.data_update(0, value) != DATA_STATISTICS::NO_ALARM)
-        frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
+    frame::count_reading(statistics.items[0], statistics.data_update(0, value), shown, rt_data, ui->RT_table_data);
     frame::show_statistics(this, statistics.items[0], QString(), false, 1);   // tenths
     mode_alarm(rt.value, rt.mode);
     frame::set_steady_text(ui->upper_count, QString::number(high_alarm_count));

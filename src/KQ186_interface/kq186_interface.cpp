@@ -151,6 +151,10 @@ void KQ186_INTERFACE::KQ186_change_unit_ui(int index)
     display_unit_str = kq186::unit_name(unit_index);
     qDebug("unit_index = %d,display_unit_str = %s ", int(unit_index), qPrintable(display_unit_str));
     ui->gunspeed->setUnit(display_unit_str);
+    // The alarm counts start again, shown from the next reading (the
+    // limits and the red cells stay).
+    for (STATISTICS_ITEM &item : statistics.items)
+        item.high_count = item.low_count = 0.0;
     // The readings so far are shown again in the new unit rather than
     // forgotten: the boxes, the graphs and the dial then agree with it.
     show_in_unit();

@@ -4,7 +4,9 @@
 #include "common/app_env.h"
 #include "frame/decimal.h"
 #include "frame/compact_item.h"
+#include "frame/hid_window.h"
 #include "frame/model_frame.h"
+#include "frame/row_value.h"
 #include "frame/plot_painter.h"
 #include "frame/series.h"
 #include "menu_dialog/menu_dialog.h"
@@ -61,6 +63,7 @@ KQ240_INTERFACE::KQ240_INTERFACE(QWidget *parent)
     hooks.retranslate = [this] { ui->retranslateUi(this); };
     hooks.send_command = [this](int cmd) { emit HID_command(cmd); };
     hooks.clear_model = [this] { clear_model(); };
+    hooks.page_shown = [this] { show_page_statistics(); };
     m_frame = new frame::ModelFrame(this, config, hooks);
     m_frame->base_init();
 
@@ -81,7 +84,9 @@ KQ240_INTERFACE::KQ240_INTERFACE(QWidget *parent)
         rt_celsius[k].reset(new QCPGraphDataContainer);
         save_celsius[k].reset(new QCPGraphDataContainer);
     }
-    for (int i = 0; i < 8; ++i)
+    // 0-3 real time, 4-7 stored, in ℃ for the limits; 8-15 the same
+    // channels as their rows show them, for the fields.
+    for (int i = 0; i < 16; ++i)
         statistics.add_channel();
 
     menu_dialog = new Menu_dialog(this);
@@ -240,16 +245,12 @@ void KQ240_INTERFACE::clear_model()
     }
 }
 
-// A real-time reading is shown rounded to single precision, a stored one
-// as converted.
-double KQ240_INTERFACE::rt_shown(double celsius) const
+// A reading as its row shows it, in the unit shown: tenths, rounded once
+// in decimal. Graph and fields take this value too.
+double KQ240_INTERFACE::shown(double celsius) const
 {
-    return double(float(celsius_to_unit(celsius, unit_index)));
-}
-
-double KQ240_INTERFACE::stored_shown(double celsius) const
-{
-    return celsius_to_unit(celsius, unit_index);
+    const frame::Exact c = frame::exact_reading(celsius, 1);
+    return frame::row_value(unit_index != 0 ? frame::exact_fahrenheit(c) : c, 1).value;
 }
 
 // A reading's cell keeps its ℃ value for unit changes (none: "NULL").
@@ -274,15 +275,32 @@ void KQ240_INTERFACE::show_channel_stats(int channel, int record)
     QLineEdit *min_field[4] = {ui->lineEdit_13, ui->lineEdit_14, ui->lineEdit_15, ui->lineEdit_16};
     QLineEdit *avg_field[4] = {ui->lineEdit_17, ui->lineEdit_18, ui->lineEdit_19, ui->lineEdit_20};
     fields_stored = record >= 4;
-    const STATISTICS_ITEM &s = statistics.items[record];
-    // Readings in tenths, rounded in decimal: an average of -39.65 ℃
-    // shows -39.7 ℃.
-    auto shown = [this](const frame::Exact &c) {
-        return frame::rounded_text(unit_index != 0 ? frame::exact_fahrenheit(c) : c, 1) + unit_text;
-    };
-    max_field[channel]->setText(shown(frame::exact_reading(s.max, 1)));
-    min_field[channel]->setText(shown(frame::exact_reading(s.min, 1)));
-    avg_field[channel]->setText(shown(frame::running_mean(s, 1)));
+    // The rows' tenths, with their decimals: an average of -39.65 ℃ shows -39.7 ℃.
+    const frame::BoxTexts box = frame::box_texts(statistics.items[record + 8], 1, 1);
+    const QString unit = statistics.items[record + 8].samples.isEmpty() ? QString() : unit_text;
+    max_field[channel]->setText(box.max + unit);
+    min_field[channel]->setText(box.min + unit);
+    avg_field[channel]->setText(box.avg + unit);
+}
+
+// The fields of the page in view: a turn of the page shows its own rows'
+// figures, none for a channel without a reading there.
+void KQ240_INTERFACE::show_page_statistics()
+{
+    const int first = m_frame->stored_page_shown() ? 4 : 0;
+    for (int k = 0; k < channel_count(); ++k)
+        show_channel_stats(k, first + k);
+    fields_stored = first != 0;
+}
+
+void KQ240_INTERFACE::show_counters()
+{
+    QLineEdit *up_field[4] = {ui->lineEdit, ui->lineEdit_2, ui->lineEdit_3, ui->lineEdit_4};
+    QLineEdit *down_field[4] = {ui->lineEdit_5, ui->lineEdit_6, ui->lineEdit_7, ui->lineEdit_8};
+    for (int k = 0; k < 4; ++k) {
+        up_field[k]->setText(QString::number(statistics.items[k].high_count, 'g', 6));
+        down_field[k]->setText(QString::number(statistics.items[k].low_count, 'g', 6));
+    }
 }
 
 void KQ240_INTERFACE::get_rt_data()
@@ -300,7 +318,7 @@ void KQ240_INTERFACE::get_rt_data()
     for (int k = 0; k < 4; ++k) {
         if (k < channels && valid_raw(raw[k] = words.takeFirst())) {
             celsius[k] = tenths(raw[k]);
-            shown[k] = rt_shown(celsius[k]);
+            shown[k] = this->shown(celsius[k]);
         } else {
             celsius[k] = shown[k] = std::nan("");   // absent channel or invalid reading
         }
@@ -325,14 +343,10 @@ void KQ240_INTERFACE::get_rt_data()
             qDebug() << "channel 1 alarm" << r;
         if (r != 0)
             ui->RT_table_data->item(row, k + 1)->setBackground(QBrush(Qt::red, Qt::SolidPattern));
+        frame::add_sample(statistics.items[k + 8], shown[k]);
         show_channel_stats(k, k);
     }
-    QLineEdit *up_field[4] = {ui->lineEdit, ui->lineEdit_2, ui->lineEdit_3, ui->lineEdit_4};
-    QLineEdit *down_field[4] = {ui->lineEdit_5, ui->lineEdit_6, ui->lineEdit_7, ui->lineEdit_8};
-    for (int k = 0; k < 4; ++k) {
-        up_field[k]->setText(QString::number(statistics.items[k].high_count, 'g', 6));
-        down_field[k]->setText(QString::number(statistics.items[k].low_count, 'g', 6));
-    }
+    show_counters();
 }
 
 void KQ240_INTERFACE::add_rt_table_row(double s1, double s2, double s3, double s4)
@@ -402,10 +416,15 @@ void KQ240_INTERFACE::get_save_data()
             if (!valid_raw(raw[k]))
                 continue;
             statistics.data_update(k + 4, t[k]);
+            frame::add_sample(statistics.items[k + 12], shown(t[k]));
             show_channel_stats(k, k + 4);
         }
     }
     words.clear();
+    // A channel with no reading among the records shows no figures (not
+    // those of an earlier upload).
+    if (m_frame->stored_page_shown())
+        show_page_statistics();
 
     if (plots_ready) {
         frame::ModelFrame::fit_keys(ui->read_plot->xAxis);
@@ -433,7 +452,7 @@ void KQ240_INTERFACE::add_read_table_row(double t1, double t2, double t3, double
     table->setItem(row, 0, new compact_item(QString::number(row + 1)));
     const double t[4] = {t1, t2, t3, t4};
     for (int k = 0; k < 4; ++k)
-        table->setItem(row, k + 1, reading_item(t[k], std::isnan(t[k]) ? t[k] : stored_shown(t[k])));
+        table->setItem(row, k + 1, reading_item(t[k], std::isnan(t[k]) ? t[k] : shown(t[k])));
     table->scrollToBottom();
 }
 
@@ -445,7 +464,7 @@ void KQ240_INTERFACE::KQ240_set_save_data_plot(double t1, double t2, double t3, 
         if (std::isnan(t[k]))
             continue;
         save_celsius[k]->add(QCPGraphData(key, t[k]));
-        save_channel_data[k]->add(key, stored_shown(t[k]));
+        save_channel_data[k]->add(key, shown(t[k]));
     }
 }
 
@@ -538,20 +557,32 @@ void KQ240_INTERFACE::on_radioButton_2_clicked() { set_unit(1); }
 
 // Everything shown follows: each reading is kept in ℃ (cells, points and
 // statistics), so rows and points taken before the switch join the new
-// unit and an exported table has one unit throughout.
+// unit and an exported table has one unit throughout. The fields are the
+// statistics of those rows; the alarm counts start again (limits stay).
 void KQ240_INTERFACE::set_unit(int unit)
 {
     unit_text = unit != 0 ? QStringLiteral("℉") : QStringLiteral("℃");
     unit_index = quint8(unit);
-    convert_table(ui->RT_table_data, &KQ240_INTERFACE::rt_shown);
-    convert_table(ui->read_table_data, &KQ240_INTERFACE::stored_shown);
+    convert_table(ui->RT_table_data);
+    convert_table(ui->read_table_data);
     for (int k = 0; k < 4; ++k) {
-        rt_channel_data[k]->set_values(rt_celsius[k], [this](double c) { return rt_shown(c); });
-        save_channel_data[k]->set_values(save_celsius[k], [this](double c) { return stored_shown(c); });
+        rt_channel_data[k]->set_values(rt_celsius[k], [this](double c) { return shown(c); });
+        save_channel_data[k]->set_values(save_celsius[k], [this](double c) { return shown(c); });
+    }
+    for (int i = 0; i < 8; ++i)   // counts shown from the next reading
+        statistics.items[i].high_count = statistics.items[i].low_count = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        QVector<double> rt_values, stored_values;
+        for (double c : frame::kept_readings(ui->RT_table_data, k + 1))
+            rt_values.append(shown(c));
+        for (double c : frame::kept_readings(ui->read_table_data, k + 1))
+            stored_values.append(shown(c));
+        frame::refill_statistics(statistics.items[k + 8], rt_values);
+        frame::refill_statistics(statistics.items[k + 12], stored_values);
     }
     const int first = fields_stored ? 4 : 0;
     for (int k = 0; k < channel_count(); ++k)
-        if (!statistics.items[first + k].samples.isEmpty())
+        if (!statistics.items[first + k + 8].samples.isEmpty())
             show_channel_stats(k, first + k);
     if (!plots_ready)
         return;
@@ -561,14 +592,14 @@ void KQ240_INTERFACE::set_unit(int unit)
     ui->read_plot->replot(QCustomPlot::rpRefreshHint);
 }
 
-void KQ240_INTERFACE::convert_table(QTableWidget *table, double (KQ240_INTERFACE::*shown)(double) const)
+void KQ240_INTERFACE::convert_table(QTableWidget *table)
 {
     for (int r = 0; r < table->rowCount(); ++r)
         for (int c = 1; c < table->columnCount(); ++c)
             if (QTableWidgetItem *item = table->item(r, c)) {
                 const QVariant celsius = item->data(Qt::UserRole);
                 if (celsius.isValid())
-                    item->setText(reading_text((this->*shown)(celsius.toDouble())));
+                    item->setText(reading_text(shown(celsius.toDouble())));
             }
 }
 

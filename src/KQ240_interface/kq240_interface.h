@@ -91,9 +91,10 @@ private:
     void show_channel_stats(int channel, int record);
     QString reading_text(double value) const;
     QTableWidgetItem *reading_item(double celsius, double shown) const;
-    double rt_shown(double celsius) const;
-    double stored_shown(double celsius) const;
-    void convert_table(QTableWidget *table, double (KQ240_INTERFACE::*shown)(double) const);
+    double shown(double celsius) const;
+    void convert_table(QTableWidget *table);
+    void show_page_statistics();
+    void show_counters();
     void fit_rt_values();
     void fit_save_values();
     void clear_model();

@@ -2,7 +2,9 @@
 #include "ui_kq257_interface.h"
 
 #include "frame/decimal.h"
+#include "frame/hid_window.h"
 #include "frame/model_frame.h"
+#include "frame/row_value.h"
 #include "frame/plot_painter.h"
 #include "frame/steady_label.h"
 #include "frame/series.h"
@@ -76,7 +78,10 @@ KQ257_INTERFACE::KQ257_INTERFACE(QWidget *parent)
     ui->gunspeed_2->setTitle(tr("Humidity:"));
     ui->gunspeed_2->setUnit(tr("%RH"));
 
-    for (int i = 0; i < 4; ++i)
+    // 0 and 3: real-time and stored temperatures in ℃, for the limits; 1
+    // and 2: humidity; 4 and 5: the temperatures as their rows show them,
+    // for the boxes.
+    for (int i = 0; i < 6; ++i)
         statistics.add_channel();
 
     menu_dialog = new Menu_dialog(this);
@@ -184,26 +189,38 @@ QTableWidgetItem *KQ257_INTERFACE::temperature_item(double celsius, const QStrin
     return item;
 }
 
-// The maximum, minimum and average of a record pair (0/1 real time, 3/2
-// stored) with their units; the temperatures are kept in ℃ and shown in the
-// unit of the tables.
+// A temperature as its row shows it, in the unit shown: hundredths, rounded
+// once in decimal.
+frame::RowValue KQ257_INTERFACE::shown_temperature(double celsius) const
+{
+    const frame::Exact c = frame::exact_reading(celsius, 2);
+    return frame::row_value(unit_index == 1 ? frame::exact_fahrenheit(c) : c, 2);
+}
+
+// The maximum, minimum and average of a page's rows (0 real time, 3
+// stored) with their units.
 void KQ257_INTERFACE::show_statistics(int record)
 {
     labels_record = record;
-    // Readings in hundredths, rounded in decimal: an average of 0.025 ℃
-    // shows 0.03 ℃ and 32.05 ℉.
-    const STATISTICS_ITEM &t = statistics.items[record];
-    auto shown = [&](const frame::Exact &c) {
-        return frame::rounded_text(unit_index == 1 ? frame::exact_fahrenheit(c) : c, 2) + unit_text;
-    };
-    frame::set_steady_text(ui->MAX_T_label, shown(frame::exact_reading(t.max, 2)));
-    frame::set_steady_text(ui->MIN_T_label, shown(frame::exact_reading(t.min, 2)));
-    frame::set_steady_text(ui->AVG_T_label, shown(frame::running_mean(t, 2)));
-    const STATISTICS_ITEM &hr = statistics.items[record == 0 ? 1 : 2];
+    const frame::BoxTexts t = frame::box_texts(statistics.items[record == 0 ? 4 : 5], 2);
+    frame::set_steady_text(ui->MAX_T_label, t.max + unit_text);
+    frame::set_steady_text(ui->MIN_T_label, t.min + unit_text);
+    frame::set_steady_text(ui->AVG_T_label, t.avg + unit_text);
+    const frame::BoxTexts h = frame::box_texts(statistics.items[record == 0 ? 1 : 2], 2);
     const QString rh = QStringLiteral("%RH");
-    frame::set_steady_text(ui->MAX_H_label, frame::rounded_text(frame::exact_reading(hr.max, 2), 2) + rh);
-    frame::set_steady_text(ui->MIN_H_label, frame::rounded_text(frame::exact_reading(hr.min, 2), 2) + rh);
-    frame::set_steady_text(ui->AVG_H_label, frame::rounded_text(frame::running_mean(hr, 2), 2) + rh);
+    frame::set_steady_text(ui->MAX_H_label, h.max + rh);
+    frame::set_steady_text(ui->MIN_H_label, h.min + rh);
+    frame::set_steady_text(ui->AVG_H_label, h.avg + rh);
+}
+
+void KQ257_INTERFACE::show_counters()
+{
+    const STATISTICS_ITEM &t = statistics.items[0];
+    const STATISTICS_ITEM &h = statistics.items[1];
+    frame::set_steady_text(ui->T_up_num_2, QString::number(t.high_count, 'g', 6));
+    frame::set_steady_text(ui->T_down_num_2, QString::number(t.low_count, 'g', 6));
+    frame::set_steady_text(ui->H_up_num_2, QString::number(h.high_count, 'g', 6));
+    frame::set_steady_text(ui->H_down_num_2, QString::number(h.low_count, 'g', 6));
 }
 
 // The boxes of the page in view: a turn of the page shows its own rows',
@@ -231,11 +248,12 @@ void KQ257_INTERFACE::get_rt_data(QQueue<quint16> queue)
         return;
     const double t = double(qint16(w2)) * k_f001;
     const double h = double(w3) * k_f001;
-    const double ts = celsius_to_unit(t, unit_index);
+    const double ts = shown_temperature(t).value;
 
     rt_temp_c->add(QCPGraphData(time, t));
     const bool t_alarm = statistics.data_update(0, t) != 0;
     const bool h_alarm = statistics.data_update(1, h) != 0;
+    frame::add_sample(statistics.items[4], ts);
     add_rt_table_row(time, t, h, t_alarm, h_alarm);
     KQ257_set_rt_data_plot(time, ts, h);
     ui->gunspeed->setValue(ts);
@@ -244,11 +262,7 @@ void KQ257_INTERFACE::get_rt_data(QQueue<quint16> queue)
     dial_set = true;
 
     show_statistics(0);
-    const STATISTICS_ITEM &hr = statistics.items[1];
-    frame::set_steady_text(ui->T_up_num_2, QString::number(statistics.items[0].high_count, 'g', 6));
-    frame::set_steady_text(ui->T_down_num_2, QString::number(statistics.items[0].low_count, 'g', 6));
-    frame::set_steady_text(ui->H_up_num_2, QString::number(hr.high_count, 'g', 6));
-    frame::set_steady_text(ui->H_down_num_2, QString::number(hr.low_count, 'g', 6));
+    show_counters();
 }
 
 // Each cell is complete before it goes in: a change to a cell already in
@@ -258,8 +272,7 @@ void KQ257_INTERFACE::add_rt_table_row(uint32_t time, double celsius, double hum
     QTableWidget *table = ui->RT_table_data;
     const QBrush alarm(Qt::red, Qt::SolidPattern);
     // The cell keeps the reading in ℃, so unit changes never accumulate rounding.
-    QTableWidgetItem *t_item = temperature_item(
-        celsius, QString::number(celsius_to_unit(celsius, unit_index), 'f', 2) + unit_text);
+    QTableWidgetItem *t_item = temperature_item(celsius, shown_temperature(celsius).text + unit_text);
     auto *h_item = new compact_item(QString::number(humidity, 'f', 2) + QStringLiteral("%RH"));
     if (t_alarm)
         t_item->setBackground(alarm);
@@ -317,11 +330,11 @@ void KQ257_INTERFACE::get_save_data(QQueue<quint16> queue)
         if (frame::ModelFrame::on_time_axis(time))
             save_temp_c->add(QCPGraphData(time, t));
         add_read_table_row(time, t, h);
-        KQ257_set_save_data_plot(time, t, h);
+        KQ257_set_save_data_plot(time, shown_temperature(t).value, h);
         statistics.data_update(3, t);
         statistics.data_update(2, h);
+        frame::add_sample(statistics.items[5], shown_temperature(t).value);
     }
-    // With their units: the stored table may be shown in ℉ (once the upload ends).
     show_statistics(3);
 
     m_frame->close_wait_box();
@@ -336,7 +349,8 @@ void KQ257_INTERFACE::add_read_table_row(uint32_t time, double temperature, doub
     const int row = table->rowCount();
     table->setRowCount(row + 1);
     table->setItem(row, 0, new compact_item(stamp_text(time)));
-    table->setItem(row, 1, temperature_item(temperature, QString::number(temperature, 'f', 2) + QStringLiteral("℃")));
+    // In the unit shown, as the real-time rows.
+    table->setItem(row, 1, temperature_item(temperature, shown_temperature(temperature).text + unit_text));
     table->setItem(row, 2, new compact_item(QString::number(humidity, 'f', 2) + QStringLiteral(" %RH")));
 }
 
@@ -425,19 +439,30 @@ void KQ257_INTERFACE::set_unit(int unit)
         ui->gunspeed->setRange(80, -40);
     }
     ui->gunspeed->setUnit(unit_text);
-    // The dial and the statistics hold ℃ readings: shown again in the new
-    // unit, so that they agree with the tables (cleared, they would keep
-    // the old unit's numbers until the next reading).
+    // The alarm counts start again, shown from the next reading (the
+    // limits and the red cells stay).
+    for (int i = 0; i < 4; ++i)
+        statistics.items[i].high_count = statistics.items[i].low_count = 0.0;
+    // The dial holds the ℃ reading: shown again in the new unit.
     if (dial_set)
-        ui->gunspeed->setValue(celsius_to_unit(dial_celsius, unit_index));
-    if (labels_record >= 0)
-        show_statistics(labels_record);
+        ui->gunspeed->setValue(shown_temperature(dial_celsius).value);
     convert_table_unit(ui->RT_table_data);
     convert_table_unit(ui->read_table_data);
-    // The graphs show the kept ℃ readings in the new unit.
-    const int u = unit_index;
-    rt_temp->set_values(rt_temp_c, [u](double c) { return celsius_to_unit(c, u); });
-    save_temp->set_values(save_temp_c, [u](double c) { return celsius_to_unit(c, u); });
+    // The boxes are the statistics of the rows, now in the new unit (left
+    // as they were, they would be worked from numbers no row shows).
+    const auto shown_values = [this](QTableWidget *table) {
+        QVector<double> values;
+        for (double c : frame::kept_readings(table, 1))
+            values.append(shown_temperature(c).value);
+        return values;
+    };
+    frame::refill_statistics(statistics.items[4], shown_values(ui->RT_table_data));
+    frame::refill_statistics(statistics.items[5], shown_values(ui->read_table_data));
+    if (labels_record >= 0)
+        show_statistics(labels_record);
+    // The graphs show the kept ℃ readings in the new unit, as the rows.
+    rt_temp->set_values(rt_temp_c, [this](double c) { return shown_temperature(c).value; });
+    save_temp->set_values(save_temp_c, [this](double c) { return shown_temperature(c).value; });
     // The value axes follow, or the converted curve would leave the plot.
     fit_rt_axes();
     fit_save_axes();
@@ -470,7 +495,7 @@ void KQ257_INTERFACE::convert_table_unit(QTableWidget *table)
                 celsius_value = unit == &celsius ? v : convert_temperature(v, 0, 1);
                 item->setData(Qt::UserRole, celsius_value);
             }
-            item->setText(QString::number(celsius_to_unit(celsius_value, unit_index), 'f', 2) + unit_text);
+            item->setText(shown_temperature(celsius_value).text + unit_text);
         }
     }
 }

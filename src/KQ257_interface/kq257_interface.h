@@ -2,6 +2,7 @@
 #define KQ257_INTERFACE_H
 
 #include "data_process/data_statistics.h"
+#include "frame/row_value.h"
 
 #include <qcustomplot.h>
 
@@ -93,6 +94,8 @@ private:
     void clear_model();
     void fit_statistics_bar();
     void show_statistics(int record);
+    void show_counters();
+    frame::RowValue shown_temperature(double celsius) const;
     void show_page_statistics();
     QTableWidgetItem *temperature_item(double celsius, const QString &text) const;
 

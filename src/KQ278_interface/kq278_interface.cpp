@@ -5,6 +5,7 @@
 #include "common/app_env.h"
 #include "frame/hid_window.h"
 #include "frame/model_frame.h"
+#include "frame/row_value.h"
 #include "frame/series.h"
 #include "menu_dialog/menu_dialog.h"
 #include "save_data_index/save_data_index.h"
@@ -185,7 +186,9 @@ void KQ278_INTERFACE::add_rt_table_row(uint time, const QString &speed, const QS
 
 void KQ278_INTERFACE::add_read_table_row(double speed, double temperature, uint time)
 {
-    frame::append_row(ui->read_table_data, or_pc_time(time), QString::number(speed, 'f', 3) + QStringLiteral("m/s"),
+    frame::append_row(ui->read_table_data, or_pc_time(time),
+                      frame::rounded_text(frame::exact_reading(speed, kq278::k_row_decimals), kq278::k_row_decimals)
+                          + QStringLiteral("m/s"),
                       QString::number(temperature, 'f', 2) + QStringLiteral("℃"), false);
 }
 
@@ -196,11 +199,13 @@ void KQ278_INTERFACE::get_rt_data(QQueue<quint16> queue)
     kq278::RealTime rt;
     if (!kq278::decode_realtime(queue, &rt))
         return;
-    // Rounded in decimal: 1.15 ℃ shows 1.2, not the 1.1 of 1.1499999.
+    // Rounded in decimal: 1.15 ℃ shows 1.2, not the 1.1 of 1.1499999. The
+    // row's speed is what the graph and the boxes take too.
     const frame::Exact exact = kq278::speed(rt.speed, speed_unit);
     const frame::Exact celsius = frame::exact_count(rt.celsius_hundredths, 2);
-    const double speed = frame::nearest(exact);
-    add_rt_table_row(rt.time, frame::rounded_text(exact, 3), frame::rounded_text(celsius, 1));
+    const frame::RowValue shown = frame::row_value(exact, kq278::k_row_decimals);
+    const double speed = shown.value;
+    add_rt_table_row(rt.time, shown.text, frame::rounded_text(celsius, 1));
     KQ278_set_rt_data_plot(rt.time, speed);
     ui->gunspeed->setValue(frame::rounded_value(exact, 2));
     dial_speed = rt.speed;
@@ -208,16 +213,16 @@ void KQ278_INTERFACE::get_rt_data(QQueue<quint16> queue)
     ui->gunspeed_2->setValue(rt.celsius);
     if (statistics.data_update(0, speed) != DATA_STATISTICS::NO_ALARM)
         frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
-    frame::show_statistics(this, statistics.items[0], unit_text, true, kq278::k_speed_scale);
+    frame::show_statistics(this, statistics.items[0], unit_text, true, kq278::k_row_decimals);
 }
 
 // The boxes of the page in view: a turn of the page shows its own rows'.
 void KQ278_INTERFACE::show_page_statistics()
 {
     if (frame->stored_page_shown())
-        frame::show_statistics(this, statistics.items[1], QStringLiteral("m/s"), false, 3);   // thousandths of m/s
+        frame::show_statistics(this, statistics.items[1], QStringLiteral("m/s"), false, kq278::k_row_decimals);
     else
-        frame::show_statistics(this, statistics.items[0], unit_text, false, kq278::k_speed_scale);
+        frame::show_statistics(this, statistics.items[0], unit_text, false, kq278::k_row_decimals);
 }
 
 void KQ278_INTERFACE::get_save_data(QQueue<quint16> queue)
@@ -235,10 +240,12 @@ void KQ278_INTERFACE::get_save_data(QQueue<quint16> queue)
         qDebug() << "---- stored record";
         for (quint16 word : s.words)
             qDebug() << word;
-        add_read_table_row(s.speed, s.celsius, s.time);
-        KQ278_set_save_data_plot(s.speed);
-        statistics.data_update(1, s.speed);
-        frame::show_statistics(this, statistics.items[1], QStringLiteral("m/s"), false, 3);   // thousandths of m/s
+        const double speed = frame::row_value(frame::exact_reading(s.speed, kq278::k_row_decimals),
+                                              kq278::k_row_decimals).value;
+        add_read_table_row(speed, s.celsius, s.time);
+        KQ278_set_save_data_plot(speed);
+        statistics.data_update(1, speed);
+        frame::show_statistics(this, statistics.items[1], QStringLiteral("m/s"), false, kq278::k_row_decimals);
     }
     frame::finish_stored(*frame);
     index_dialog->close_receive_info(true);
@@ -288,5 +295,5 @@ void KQ278_INTERFACE::set_unit(int unit)
     // have no readings left to show.
     if (dial_set)
         ui->gunspeed->setValue(frame::rounded_value(kq278::speed(dial_speed, speed_unit), 2));
-    frame::show_statistics(this, statistics.items[0], unit_text, false, kq278::k_speed_scale);
+    frame::show_statistics(this, statistics.items[0], unit_text, false, kq278::k_row_decimals);
 }

@@ -46,11 +46,12 @@ QString unit_text(int unit);
 int gauge_max(int unit);
 // m/s into the unit; an unknown unit leaves the value as it is.
 double convert(double metres_per_second, int unit);
-// A real-time speed (hundredths of m/s) in the unit, exactly: the table
-// rounds it to three decimals, the dial and statistics to two.
+// A real-time speed (hundredths of m/s) in the unit, exactly: the rows
+// round it to three decimals (their value is the graph's and the boxes'),
+// the dial to two.
 frame::Exact speed(quint16 hundredths, int unit);
-// Decimals of such a speed at most (hundredths times a factor of two).
-constexpr int k_speed_scale = 4;
+// The decimals of a speed in the rows, real time and stored (thousandths of m/s).
+constexpr int k_row_decimals = 3;
 
 // The real-time workbook: value and unit of every reading in two columns
 // under a merged heading, all as text, each cell filled as its table cell.

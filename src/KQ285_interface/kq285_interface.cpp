@@ -133,23 +133,18 @@ void KQ285_INTERFACE::KQ285_plot_widget_init(QCustomPlot *plot, int, QString nam
 }
 
 // A weighting is a mode: a graph shows the levels of the weighting shown,
-// the others are kept for when theirs is shown.
-static int weighting_mode(double weighting, int shown)
-{
-    return weighting >= 0 && weighting <= 2 ? int(weighting) : shown;
-}
-
-void KQ285_INTERFACE::KQ285_set_rt_data_plot(double value, double weighting)
+// the others are kept for when theirs is shown. A code without a radio is
+// a mode of its own (its rows name no weighting), in no graph.
+bool KQ285_INTERFACE::KQ285_set_rt_data_plot(double value, double weighting)
 {
     // The point goes at the PC's time; the row shows the instrument's.
-    frame::add_realtime_reading(*frame, rt_data, quint32(app_env::now().toSecsSinceEpoch()), value,
-                                weighting_mode(weighting, rt_data->shown_mode()));
+    return frame::add_realtime_reading(*frame, rt_data, quint32(app_env::now().toSecsSinceEpoch()), value,
+                                       int(weighting));
 }
 
 bool KQ285_INTERFACE::KQ285_set_save_data_plot(uint32_t time, double value, double weighting)
 {
-    return frame::add_stored_reading(*frame, save_data, time, value,
-                                     weighting_mode(weighting, save_data->shown_mode()));
+    return frame::add_stored_reading(*frame, save_data, time, value, int(weighting));
 }
 
 void KQ285_INTERFACE::show_weighting(int weighting, bool again)
@@ -195,12 +190,13 @@ void KQ285_INTERFACE::get_rt_data(QQueue<quint16> queue)
         show_weighting(rt.weighting);
     }
     add_rt_table_row(rt.time, rt.level, rt.weighting);
-    KQ285_set_rt_data_plot(rt.level, rt.weighting);
+    const bool shown = KQ285_set_rt_data_plot(rt.level, rt.weighting);
     ui->gunspeed->setValue(rt.level);
     ui->gunspeed_2->setValue(temperature_unit == 1 ? kq285::to_fahrenheit(rt.celsius) : rt.celsius);
-    if (statistics.data_update(0, rt.level) != DATA_STATISTICS::NO_ALARM)
-        frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
-    frame::show_statistics(this, statistics.items[0], kq285::box_unit(rt.weighting), true, 2);   // hundredths of a dB
+    frame::count_reading(statistics.items[0], statistics.data_update(0, rt.level), shown, rt_data,
+                         ui->RT_table_data);
+    frame::show_statistics(this, statistics.items[0], kq285::box_unit(rt_data->shown_mode()), true,
+                           2);   // hundredths of a dB
 }
 
 void KQ285_INTERFACE::get_save_data(QQueue<quint16> queue)
@@ -244,7 +240,6 @@ void KQ285_INTERFACE::on_start_button_clicked(bool checked)
 void KQ285_INTERFACE::on_Pause_Button_clicked()
 {
     frame->pause();
-    frame->let_choice_reach_instrument(true);   // Pause ends the stored choice too
 }
 
 void KQ285_INTERFACE::on_sync_Button_clicked()

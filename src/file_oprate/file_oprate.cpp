@@ -63,4 +63,8 @@ void File_oprate::open_import_viewer()
     import_window = viewer.release();
     import_window->setAttribute(Qt::WA_DeleteOnClose);
     screen_fit::show_within_screen(import_window);
+    // Readings the viewer shows as unreadable: said once, over the viewer.
+    const QString notice = import_window->notice();
+    if (!notice.isEmpty())
+        QMessageBox::warning(import_window, tr("warning"), notice, QMessageBox::Ok);
 }

@@ -311,8 +311,8 @@ ReadResult read_reading(const QString &text, Reading *out)
         return ReadResult::NoNumber;
     const qint64 written = std::max<qint64>(0, -power);   // decimals as written
     Reading r;
-    if (digits.isEmpty()) {   // zero
-        r.scale = int(std::min<qint64>(written, k_max_decimals));
+    if (digits.isEmpty()) {   // zero: its places as written, none once rounded
+        r.scale = written <= k_max_decimals ? int(written) : 0;
         *out = r;
         return ReadResult::Read;
     }

@@ -5,6 +5,7 @@
 #include "frame/decimal.h"
 #include "frame/model_frame.h"
 #include "frame/plot_painter.h"
+#include "frame/row_value.h"
 #include "frame/steady_label.h"
 
 #include <QComboBox>
@@ -145,6 +146,14 @@ void show_series_as(ModelFrame &frame, Series *series, int mode, const std::func
     }
 }
 
+void count_reading(STATISTICS_ITEM &item, quint8 alarm, bool shown, const Series *series, QTableWidget *table)
+{
+    if (alarm != DATA_STATISTICS::NO_ALARM)
+        mark_alarm(table, table->rowCount() - 1);
+    if (!shown)
+        refill_statistics(item, series->values());
+}
+
 void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values)
 {
     item.max = -65535.0;
@@ -152,14 +161,8 @@ void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values)
     item.mean = 0.0;
     item.samples.clear();
     item.sum = EXACT_SUM();
-    for (double x : values) {
-        item.samples.append(x);
-        if (item.samples.size() == 1 || x > item.max)
-            item.max = x;
-        if (item.samples.size() == 1 || x < item.min)
-            item.min = x;
-        item.mean += (x - item.mean) / item.samples.size();
-    }
+    for (double x : values)
+        add_sample(item, x);
 }
 
 void finish_stored(ModelFrame &frame)
@@ -218,9 +221,10 @@ void show_statistics(QMainWindow *window, const STATISTICS_ITEM &item, const QSt
     // No readings (a unit or mode without any yet): empty boxes, not the
     // extremes' starting values.
     const bool none = item.samples.isEmpty();
-    set_label(window, "MAX_T_label", none ? QString() : rounded_text(exact_reading(item.max, scale), shown) + unit);
-    set_label(window, "MIN_T_label", none ? QString() : rounded_text(exact_reading(item.min, scale), shown) + unit);
-    set_label(window, "AVG_T_label", none ? QString() : rounded_text(running_mean(item, scale), shown) + unit);
+    const BoxTexts box = box_texts(item, scale, shown);
+    set_label(window, "MAX_T_label", none ? QString() : box.max + unit);
+    set_label(window, "MIN_T_label", none ? QString() : box.min + unit);
+    set_label(window, "AVG_T_label", none ? QString() : box.avg + unit);
     if (counters)
         show_counters(window, item);
 }

@@ -58,6 +58,11 @@ bool add_stored_reading(ModelFrame &frame, Series *series, quint32 key, double r
 // holds the same values, so graph and statistics agree with what is shown.
 void show_series_as(ModelFrame &frame, Series *series, int mode, const std::function<double(double)> &to_shown,
                     STATISTICS_ITEM *item, bool realtime, bool margin = false);
+// A real-time reading after data_update: `alarm`, its result, marks the
+// table's last row; a reading of a mode not `shown` (a code no control
+// shows) leaves the item the statistics of the series' values in view,
+// its alarm still counted.
+void count_reading(STATISTICS_ITEM &item, quint8 alarm, bool shown, const Series *series, QTableWidget *table);
 // The item's extremes, mean and samples made those of `values`; limits and
 // alarm counts stay (nothing is compared, no sound plays).
 void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values);
@@ -75,13 +80,12 @@ void keep_reading(QTableWidget *table, int row, const QVariant &reading);
 // Every row that keeps its reading, written again: `text(reading)` and `unit`.
 void show_rows_in(QTableWidget *table, const std::function<QString(const QVariant &)> &text, const QString &unit);
 
-// MAX_T_label, MIN_T_label, AVG_T_label with two decimals and `unit`;
-// with `counters` also upper_count and lower_count. The item's readings
-// are decimals of at most `scale` decimals: extremes and average are
-// rounded in decimal, as the table rounds its cells.
-// `shown`: the decimals of the boxes, more than two where the rows have more.
+// MAX_T_label, MIN_T_label, AVG_T_label and `unit`; with `counters` also
+// upper_count and lower_count. The item's samples are the rows' values, of
+// `scale` decimals (row_value.h); the boxes show box_decimals(scale), or
+// `shown` decimals when given.
 void show_statistics(QMainWindow *window, const STATISTICS_ITEM &item, const QString &unit, bool counters,
-                     int scale, int shown = 2);
+                     int scale, int shown = -1);
 // upper_count and lower_count alone, for a window that counts its alarms
 // on another item than the one it shows.
 void show_counters(QMainWindow *window, const STATISTICS_ITEM &item);

@@ -382,6 +382,9 @@ void ModelFrame::start(bool checked)
 
 void ModelFrame::pause()
 {
+    // Pause ends the stored choice too: a mode clicked now is meant for the
+    // instrument, and would otherwise be undone by its next reading.
+    m_choice_sent = true;
     m_poll_timer->stop();
     if (start_button)
         start_button->setChecked(false);

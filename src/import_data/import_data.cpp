@@ -46,6 +46,12 @@ import_data::import_data(QWidget *parent, QString filename)
     ui->setupUi(this);
     m_form_table_width = ui->Table_frame->minimumWidth();
     file.setFileName(file_name);
+    // A pipe, a device or a socket would hold the open (or the read) until
+    // something writes to it: no workbook is any of them.
+    if (workbook::special_file(file_name, &m_refusal)) {
+        qDebug() << "not opened:" << m_refusal;
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "file canot open";
         qDebug() << file.errorString();
@@ -66,6 +72,9 @@ import_data::import_data(QWidget *parent, QString filename)
     get_config_data();
     ui_init();
     load_data();
+    m_told = true;
+    if (m_unreadable > 20)
+        qWarning() << m_unreadable << "cells in all hold numbers the viewer cannot hold";
     show_table();
     QApplication::restoreOverrideCursor();
 }

@@ -49,6 +49,9 @@ public:
     // Why the viewer shows nothing of the file (it could not be opened or
     // read, or names no model); empty when it shows the file.
     QString refusal() const { return m_refusal; }
+    // What the operator is told of a file the viewer shows: readings it
+    // cannot hold, each marked in its row; empty when none.
+    QString notice() const;
 
     static QVector<double> extract_numbers(const QString &text);
     static float pressure_convert(float x, quint8 from, quint8 to);
@@ -117,8 +120,12 @@ private:
     void set_item(int row, int col, const QString &text);
     bool load_rows(bool thermometer, bool key_as_text, const std::function<bool(int)> &keep,
                    const std::function<bool(int, int, double)> &values);
+    // `row`, `column`: the cell's place in the sheet, named when it is unreadable.
     bool unit_cell(const QString &cell, const viewer_units::Family &family, const QString &row_unit, int channel,
-                   double key, bool thermometer, QString *shown, QString *shown_unit);
+                   double key, bool thermometer, QString *shown, QString *shown_unit, int row, int column);
+    // Shows a cell whose number the viewer cannot hold as such, and tells it
+    // (a log line, and notice()) on opening.
+    void mark_unreadable(int row, int column, const QString &cell, QString *shown);
     void load_unit_pairs(const viewer_units::Family &family);
     // Rows of one mode in column 3 (weighting, tachometer mode): the graph
     // and statistics hold `mode`'s readings, the table every kept row.
@@ -128,9 +135,9 @@ private:
     void KQ285_mode_radios();
     QRadioButton *add_mode_radio(const QString &mode);
     bool speed_split_layout() const;
-    // `decimals`: those the value is shown with, when more than its unit's
-    // (the boxes show as many).
-    void add_value(int channel, double key, double value, int decimals = 0);
+    // A value shown: units · 10^-decimals. `box_decimals`: those the value
+    // is shown with, when more than its unit's (the boxes show as many).
+    void add_value(int channel, double key, frame::Wide units, int decimals, int box_decimals);
     void finish_load(int graphs);
     void show_statistics(int channel, int precision, const QString &suffix);
     void finish_plot(int graphs, bool all_graphs_widen, bool narrow_rule, bool right_axis, bool log,
@@ -148,7 +155,9 @@ private:
     qint32 last_key = 10;
     QVector<double> row_values;
     QString html;
-    QVector<QCPGraphDataContainer> channel_data;
+    // Per channel, the points in row order; sorted by time once, when loaded
+    // (a point put in among the others each time costs the whole series).
+    QVector<QVector<QCPGraphData>> channel_data;
     QCPGraphDataContainer graph_data[4];
     QSharedPointer<QCPGraphDataContainer> graph_data_refs[4];
     DATA_STATISTICS statistics;
@@ -167,6 +176,10 @@ private:
     mutable viewer_text::LocalTimes m_times;
     double m_last_key_read = 0;   // the last row key that has a place on the graph
     QVector<int> m_box_decimals;  // per channel: see add_value
+    QVector<frame::ShownStatistics> m_shown;   // per channel: the values shown
+    int m_unreadable = 0;          // cells marked unreadable on opening
+    QStringList m_unreadable_rows; // the first of their rows
+    bool m_told = false;           // opened: a unit click tells nothing again
     QString m_read_error;
     QString m_refusal;
     int m_form_table_width = 0;   // the table's least width, as the form has it

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,6 +48,17 @@ void import_data::load_data()
         show_table();
 }
 
+QString import_data::notice() const
+{
+    if (m_unreadable == 0)
+        return QString();
+    return tr("%n reading(s) cannot be shown, marked \"unreadable\" in their rows and left out of the graph and "
+              "statistics: a number of 10^15 or more, or no finite number (rows %1).",
+              nullptr, m_unreadable)
+        .arg(m_unreadable_rows.join(QStringLiteral(", "))
+             + (m_unreadable > m_unreadable_rows.size() ? QStringLiteral(", …") : QString()));
+}
+
 void import_data::show_table()
 {
     QItemSelectionModel *old = ui->import_table->selectionModel();
@@ -61,6 +73,7 @@ bool import_data::begin_load(int graphs, const QVector<int> &unit_columns)
         return false;
     channel_data.resize(graphs);
     m_box_decimals.fill(0, graphs);
+    m_shown.fill(frame::ShownStatistics(), graphs);
     QStringList headers;
     for (int c = 0; c < m_sheet.column_count(); ++c)
         // A unit column stands under its value's merged heading.
@@ -96,39 +109,46 @@ void import_data::set_item(int row, int col, const QString &text)
     table_model->set(row, col, text);
 }
 
-void import_data::add_value(int channel, double key, double value, int decimals)
+void import_data::add_value(int channel, double key, frame::Wide units, int decimals, int box_decimals)
 {
+    const double value = frame::units_text(units, decimals).toDouble();
     row_values.append(value);
-    if (channel >= statistics.items.size() || channel >= channel_data.size())
+    if (channel >= statistics.items.size() || channel >= channel_data.size() || channel >= m_shown.size())
         return;   // a column beyond the viewer's channels
     if (channel < m_box_decimals.size())
-        m_box_decimals[channel] = std::max(m_box_decimals[channel], decimals);
-    statistics.data_update(channel, value);
+        m_box_decimals[channel] = std::max(m_box_decimals[channel], box_decimals);
+    // Within the bounds by the conversion that made it.
+    m_shown[channel].add(units, decimals);
     if (std::isfinite(key))
-        channel_data[channel].add(QCPGraphData(key, value));
+        channel_data[channel].append(QCPGraphData(key, value));
+}
+
+void import_data::mark_unreadable(int row, int column, const QString &cell, QString *shown)
+{
+    // A cell may hold up to the reader's limit: the row shows its start.
+    const QString start = cell.size() > 24 ? cell.left(24) + QChar(0x2026) : cell;
+    *shown = tr("unreadable: %1").arg(start);
+    if (m_told)
+        return;
+    ++m_unreadable;
+    if (m_unreadable_rows.size() < 10)
+        m_unreadable_rows << QString::number(row);
+    // Told once per cell on opening, at most a page of lines in the log.
+    if (m_unreadable <= 20)
+        qWarning() << "row" << row << "column" << column << "holds a number the viewer cannot hold (15 digits"
+                   << "before the point at most, finite), shown as unreadable:" << start;
 }
 
 void import_data::finish_load(int graphs)
 {
     last_key = std::isfinite(m_last_key_read) ? key_bits(m_last_key_read) : 10;
     for (int k = 0; k < graphs && k < 4 && k < channel_data.size(); ++k) {
+        // Rows of one time keep their order, as one by one.
+        std::stable_sort(channel_data[k].begin(), channel_data[k].end(),
+                         [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
         graph_data[k].clear();
-        graph_data[k].add(channel_data[k]);
+        graph_data[k].add(channel_data[k], true);
     }
-}
-
-// A value rounded in decimal to its shortest decimal text ("6.305" gives
-// 6.31), not to its binary neighbour.
-static QString decimal_text(double v, int decimals)
-{
-    static const viewer_units::Unit same{QString(), 1, 1, 0, 0};
-    QString shown;
-    double ignored = 0;
-    const QString number = viewer_units::number_text(QString::number(v, 'g', 15));
-    if (!std::isfinite(v) || number.isEmpty()
-        || !viewer_units::convert(number, same, same, decimals, viewer_units::Rounding::Nearest, &shown, &ignored))
-        return QString::number(v, 'f', decimals);
-    return shown;
 }
 
 // A box widens to show its whole text, and keeps that room for the next.
@@ -160,19 +180,15 @@ void import_data::show_statistics(int channel, int precision, const QString &suf
     };
     if (channel < 0 || channel >= 4 || channel >= statistics.items.size())
         return;
-    const STATISTICS_ITEM &s = statistics.items[channel];
-    const double values[3] = {s.max, s.min, s.mean};
+    const frame::ShownStatistics &s = m_shown.value(channel);
     // A value shown finer than the boxes' decimals: MAX or MIN may be it.
-    precision = std::max(precision, m_box_decimals.value(channel));
-    // The mean in decimal, of the values as shown (none has more decimals
-    // than three or the boxes').
-    const QString mean = s.samples.isEmpty() ? QString()
-                                             : frame::rounded_text(frame::running_mean(s, std::max(precision, 3)), precision);
+    precision = std::min(std::max(precision, m_box_decimals.value(channel)), frame::k_shown_decimals);
+    const QString texts[3] = {s.max_text(precision), s.min_text(precision), s.mean_text(precision)};
     for (int g = 0; g < 3; ++g) {
         QLineEdit *box = boxes[channel][g];
         if (!box)
             continue;
-        box->setText(s.samples.isEmpty() ? k_null : (g == 2 ? mean : decimal_text(values[g], precision)) + suffix);
+        box->setText(s.count() == 0 ? k_null : texts[g] + suffix);
         fit_box(box);
         box->setCursorPosition(0);   // a text wider than the box keeps its digits in view
     }
@@ -206,79 +222,74 @@ bool import_data::load_rows(bool thermometer, bool key_as_text, const std::funct
 
 // ------------------------------------------------------------ value cells
 
-// The decimals a number is written with, without the zeros that end them.
-static int written_decimals(const QString &number)
+// What a value cell holds.
+enum class Held { Missing, Text, Number, Unreadable };
+
+// A cell's reading; Text for a cell without a number (shown as it is),
+// Unreadable for a number the model cannot hold (10^15 or more, "inf",
+// "nan", or a number cell the workbook could not read, "#NUM!").
+static Held read_cell(const QString &cell, bool thermometer, frame::Reading *reading)
 {
-    const int point = number.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return 0;
-    int end = number.size();
-    while (end > point + 1 && number.at(end - 1) == QLatin1Char('0'))
-        --end;
-    return end - point - 1;
+    if (cell == k_null || (thermometer && cell == k_no_data))
+        return Held::Missing;
+    const QString number = viewer_units::number_text(cell);
+    frame::ReadResult result = frame::read_reading(number.isEmpty() ? cell.trimmed() : number, reading);
+    if (cell == QLatin1String("#NUM!"))
+        result = frame::ReadResult::Unreadable;
+    return result == frame::ReadResult::Read         ? Held::Number
+           : result == frame::ReadResult::Unreadable ? Held::Unreadable
+                                                     : Held::Text;
 }
 
 // The number of a value cell written in `from`, in `to` with the decimals
-// the window shows that unit with, and as many more as the cell was written
-// with beyond its own unit's (another program's finer reading stays whole).
-// The value kept is the one shown. A unit the viewer does not know (either
-// of them null) leaves the number as written. False for a missing reading
-// or a cell without a number, whose text is then shown as it is. `finer`:
-// the decimals shown when more than `to` has, else 0.
-static bool value_in(const QString &cell, bool thermometer, const viewer_units::Family &family,
-                     const viewer_units::Unit *from, const viewer_units::Unit *to, QString *shown, double *value,
-                     int *finer = nullptr)
+// the window shows that unit with, and as many more as the cell holds
+// beyond its own unit's (another program's finer reading stays whole). A
+// unit the viewer does not know (either of them null) leaves the number
+// as held. `shown`: the text of the cell; `units`/`decimals` the value
+// shown. `finer`: the decimals shown when more than `to` has, else 0.
+static Held value_in(const QString &cell, bool thermometer, const viewer_units::Family &family,
+                     const viewer_units::Unit *from, const viewer_units::Unit *to, QString *shown,
+                     frame::Wide *units, int *decimals, int *finer = nullptr)
 {
     if (finer)
         *finer = 0;
-    if (cell == k_null || (thermometer && cell == k_no_data)) {
-        *shown = k_null;
-        return false;
+    frame::Reading r;
+    const Held held = read_cell(cell, thermometer, &r);
+    if (held != Held::Number) {
+        *shown = held == Held::Missing ? k_null : cell;
+        return held;
     }
-    const QString number = viewer_units::number_text(cell);
-    if (number.isEmpty()) {
-        *shown = cell;
-        return false;
+    if (!from || !to) {
+        *shown = frame::units_text(r.units, r.scale);
+        *units = r.units;
+        *decimals = r.scale;
+        return held;
     }
-    const int beyond = from ? std::max(0, written_decimals(number) - from->decimals) : 0;
-    const viewer_units::Rounding rounding = to && to->cut_into ? viewer_units::Rounding::Cut : family.rounding;
-    int decimals = 0;
-    if (from && to
-        && viewer_units::convert(number, *from, *to, to->decimals + beyond, rounding, shown, value, &decimals)) {
-        if (finer && decimals > to->decimals)
-            *finer = decimals;
-        return true;
-    }
-    *shown = number;
-    *value = number.toDouble();
-    return true;
+    const int beyond = std::max(0, viewer_units::significant_decimals(r) - from->decimals);
+    const viewer_units::Rounding rounding = to->cut_into ? viewer_units::Rounding::Cut : family.rounding;
+    if (!viewer_units::convert(r, *from, *to, to->decimals + beyond, rounding, shown, units, decimals))
+        return Held::Unreadable;
+    if (finer && *decimals > to->decimals)
+        *finer = *decimals;
+    return held;
 }
 
-// A number shown as written, with at least the given decimals (none: as
-// written). `shown_decimals`: those it is shown with.
-static bool plain_value(const QString &cell, int decimals, QString *shown, double *value,
-                        int *shown_decimals = nullptr)
+// A number shown as held, with at least the given decimals (none: as
+// held). `shown_decimals`: those it is shown with.
+static Held plain_value(const QString &cell, int decimals, QString *shown, frame::Wide *units,
+                        int *shown_decimals)
 {
     static const viewer_units::Unit same{QString(), 1, 1, 0, 0};
-    if (cell == k_null) {
-        *shown = k_null;
-        return false;
+    frame::Reading r;
+    const Held held = read_cell(cell, false, &r);
+    if (held != Held::Number) {
+        *shown = held == Held::Missing ? k_null : cell;
+        return held;
     }
-    const QString number = viewer_units::number_text(cell);
-    if (number.isEmpty()) {
-        *shown = cell;
-        return false;
-    }
-    int used = 0;
-    if (!viewer_units::convert(number, same, same, decimals < 0 ? -1 : std::max(decimals, written_decimals(number)),
-                               viewer_units::Rounding::Nearest, shown, value, &used)) {
-        *shown = number;
-        *value = number.toDouble();
-        used = written_decimals(number);
-    }
-    if (shown_decimals)
-        *shown_decimals = used;
-    return true;
+    const int d = decimals < 0 ? r.scale : std::max(decimals, viewer_units::significant_decimals(r));
+    if (!viewer_units::convert(r, same, same, d, viewer_units::Rounding::Nearest, shown, units, shown_decimals))
+        return Held::Unreadable;
+    return held;
 }
 
 // Shows a value cell of a row written in `row_unit` and keeps its value for
@@ -286,7 +297,8 @@ static bool plain_value(const QString &cell, int decimals, QString *shown, doubl
 // table in the row's own unit (as the window showed it) and the graph and
 // statistics in one unit for the whole file, `unit`.
 bool import_data::unit_cell(const QString &cell, const viewer_units::Family &family, const QString &row_unit,
-                            int channel, double key, bool thermometer, QString *shown, QString *shown_unit)
+                            int channel, double key, bool thermometer, QString *shown, QString *shown_unit,
+                            int row, int column)
 {
     using viewer_units::Unit;
     const Unit *from = viewer_units::find(family, row_unit);
@@ -295,21 +307,25 @@ bool import_data::unit_cell(const QString &cell, const viewer_units::Family &fam
         unit = from->text;   // a file without a known unit in row 3: the first row's
     const Unit *kept = chosen ? chosen : viewer_units::find(family, unit);
     const Unit *to = chosen ? chosen : from;
-    double v = 0;
-    int finer = 0;
-    const bool number = value_in(cell, thermometer, family, from, to, shown, &v, &finer);
+    frame::Wide units = 0;
+    int decimals = 0, finer = 0;
+    Held held = value_in(cell, thermometer, family, from, to, shown, &units, &decimals, &finer);
     // A row in a unit the viewer does not know (or in none) is shown as
     // written; its number is in no unit the graph and statistics hold.
     *shown_unit = chosen && from ? display_unit : row_unit;
-    if (number && !from)
-        *shown = cell;
-    if (!number || !from)
-        return number;
-    if (kept != to) {
+    if (held == Held::Number && from && kept != to) {
         QString ignored;
-        value_in(cell, thermometer, family, from, kept, &ignored, &v, &finer);
+        held = value_in(cell, thermometer, family, from, kept, &ignored, &units, &decimals, &finer);
     }
-    add_value(channel, key, v, finer);
+    if (held == Held::Unreadable) {
+        mark_unreadable(row, column, cell, shown);
+        return false;
+    }
+    if (held == Held::Number && !from)
+        *shown = cell;
+    if (held != Held::Number || !from)
+        return held == Held::Number;
+    add_value(channel, key, units, decimals, finer);
     return true;
 }
 
@@ -324,7 +340,7 @@ void import_data::KQ240_load_table()
         const QString row_unit = m_sheet.cell(r, cols);
         for (int c = 2; c <= cols - 1; ++c) {
             QString shown, shown_unit;
-            if (unit_cell(m_sheet.cell(r, c), family, row_unit, c - 2, key, true, &shown, &shown_unit))
+            if (unit_cell(m_sheet.cell(r, c), family, row_unit, c - 2, key, true, &shown, &shown_unit, r, c))
                 shown += shown_unit;
             set_item(table_row, c - 1, shown);
         }
@@ -344,13 +360,16 @@ void import_data::KQ257_load_table()
     load_rows(false, true, nullptr, [&](int table_row, int r, double key) {
         QString shown, shown_unit;
         const bool number = unit_cell(m_sheet.cell(r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
-                                      &shown_unit);
+                                      &shown_unit, r, 2);
         set_item(table_row, 1, shown);
         set_item(table_row, 2, number ? shown_unit : m_sheet.cell(r, 3));
-        double v = 0;
+        frame::Wide v = 0;
         int decimals = 0;
-        if (plain_value(m_sheet.cell(r, 4), 2, &shown, &v, &decimals))
-            add_value(1, key, v, decimals);
+        const Held humidity = plain_value(m_sheet.cell(r, 4), 2, &shown, &v, &decimals);
+        if (humidity == Held::Number)
+            add_value(1, key, v, decimals, decimals);
+        else if (humidity == Held::Unreadable)
+            mark_unreadable(r, 4, m_sheet.cell(r, 4), &shown);
         set_item(table_row, 3, shown);
         set_item(table_row, 4, m_sheet.cell(r, 5));
         return true;
@@ -370,7 +389,7 @@ void import_data::load_unit_pairs(const viewer_units::Family &family)
     load_rows(false, false, nullptr, [&](int table_row, int r, double key) {
         QString shown, shown_unit;
         const bool number = unit_cell(m_sheet.cell(r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
-                                      &shown_unit);
+                                      &shown_unit, r, 2);
         set_item(table_row, 1, shown);
         set_item(table_row, 2, number ? shown_unit : m_sheet.cell(r, 3));
         return true;
@@ -401,7 +420,7 @@ void import_data::KQ278_load_table()
         QString shown, shown_unit;
         if (split) {
             const bool number = unit_cell(m_sheet.cell(r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
-                                          &shown_unit);
+                                          &shown_unit, r, 2);
             set_item(table_row, 1, shown);
             set_item(table_row, 2, number ? shown_unit : m_sheet.cell(r, 3));
             set_item(table_row, 3, m_sheet.cell(r, 4));
@@ -411,14 +430,15 @@ void import_data::KQ278_load_table()
         // A stored row carries its unit after the value.
         const QString cell = m_sheet.cell(r, 2);
         const viewer_units::Unit *u = viewer_units::find_suffix(family, cell);
-        if (unit_cell(cell, family, u ? u->text : QString(), 0, key, false, &shown, &shown_unit))
+        if (unit_cell(cell, family, u ? u->text : QString(), 0, key, false, &shown, &shown_unit, r, 2))
             shown += shown_unit;
         set_item(table_row, 1, shown);
         set_item(table_row, 2, m_sheet.cell(r, 3));
         return true;
     });
     finish_load(1);
-    show_statistics(0, 2, unit);
+    // To the thousandth, as the rows and the window's boxes.
+    show_statistics(0, 3, unit);
     single_set_plot();
 }
 
@@ -429,12 +449,15 @@ void import_data::load_plain(const std::function<bool(int)> &keep, const QString
         return;
     load_rows(false, false, keep, [&](int table_row, int r, double key) {
         QString shown;
-        double v = 0;
+        frame::Wide v = 0;
         int decimals = 0;
         // A reading of another mode is in the table only: a graph and its
         // statistics hold one mode.
-        if (plain_value(m_sheet.cell(r, 2), -1, &shown, &v, &decimals) && m_sheet.cell(r, 3) == mode)
-            add_value(0, key, v, decimals);
+        const Held held = plain_value(m_sheet.cell(r, 2), -1, &shown, &v, &decimals);
+        if (held == Held::Number && m_sheet.cell(r, 3) == mode)
+            add_value(0, key, v, decimals, decimals);
+        else if (held == Held::Unreadable)
+            mark_unreadable(r, 2, m_sheet.cell(r, 2), &shown);
         set_item(table_row, 1, shown);
         set_item(table_row, 2, m_sheet.cell(r, 3));
         return true;
@@ -454,9 +477,9 @@ QStringList import_data::modes_in_file() const
     for (int r : m_sheet.rows()) {
         if (r < 3)
             continue;
-        const QString value = m_sheet.cell(r, 2);
-        if (value == k_null || viewer_units::number_text(value).isEmpty())
-            continue;   // no reading
+        frame::Reading ignored;
+        if (read_cell(m_sheet.cell(r, 2), false, &ignored) != Held::Number)
+            continue;   // no reading, or one shown as unreadable
         const QString mode = m_sheet.cell(r, 3);
         unnamed = unnamed || mode.isEmpty();
         if (!mode.isEmpty() && !seen.contains(mode)) {

@@ -14,39 +14,6 @@ namespace {
 
 using Big = frame::Wide;
 
-// "-12.345" as -12345 and 3.
-bool parse(const QString &text, Big *mantissa, int *scale)
-{
-    bool negative = false;
-    int i = 0;
-    if (i < text.size() && text.at(i) == QLatin1Char('-')) {
-        negative = true;
-        ++i;
-    }
-    Big m = 0;
-    int count = 0;
-    int s = -1;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('.') && s < 0) {
-            s = 0;
-            continue;
-        }
-        if (!c.isDigit() || c.unicode() > '9')
-            return false;
-        if (++count > 15)
-            return false;
-        m = m * 10 + (c.unicode() - '0');
-        if (s >= 0)
-            ++s;
-    }
-    if (count == 0)
-        return false;
-    *mantissa = negative ? -m : m;
-    *scale = s < 0 ? 0 : s;
-    return true;
-}
-
 Unit unit(const char *text, qint64 num, qint64 den, int decimals, qint64 offset = 0)
 {
     return Unit{QString::fromUtf8(text), num, den, offset, decimals};
@@ -117,97 +84,86 @@ const Unit *find_suffix(const Family &family, const QString &text)
     return best;
 }
 
-// A reading's number fits the decimal arithmetic: 15 digits before the point.
-static bool in_range(double v)
+static bool digit(const QString &text, int i)
 {
-    return std::isfinite(v) && std::fabs(v) < 1e15;
+    return i >= 0 && i < text.size() && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9';
 }
 
 QString number_text(const QString &text)
 {
     const int n = text.size();
     for (int i = 0; i < n; ++i) {
-        const bool minus = text.at(i) == QLatin1Char('-') && i + 1 < n && text.at(i + 1).isDigit();
-        if (!minus && !(text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9'))
+        // "-2", "2", "-.5", ".5": a point starts a number only before a digit and after none.
+        const bool point = text.at(i) == QLatin1Char('.') && digit(text, i + 1) && !digit(text, i - 1);
+        const bool minus = text.at(i) == QLatin1Char('-')
+                           && (digit(text, i + 1) || (text.mid(i + 1, 1) == QLatin1String(".") && digit(text, i + 2)));
+        if (!minus && !point && !digit(text, i))
             continue;
         int j = minus ? i + 1 : i;
-        while (j < n && text.at(j).unicode() >= '0' && text.at(j).unicode() <= '9')
+        while (digit(text, j))
             ++j;
-        if (j + 1 < n && text.at(j) == QLatin1Char('.') && text.at(j + 1).isDigit()) {
+        if (j < n && text.at(j) == QLatin1Char('.') && digit(text, j + 1)) {
             ++j;
-            while (j < n && text.at(j).unicode() >= '0' && text.at(j).unicode() <= '9')
+            while (digit(text, j))
                 ++j;
         }
         // A date or a time ("2024-01-01", "12:00:00", "1/2/2024") is no
         // reading, whatever digits it starts with.
-        if (j + 1 < n && text.at(j + 1).isDigit()
+        if (digit(text, j + 1)
             && (text.at(j) == QLatin1Char(':') || text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('/')))
             return QString();
-        // A number written with an exponent (a workbook's tiny value) as plain decimals.
+        // An exponent belongs to the number ("1E+25" is no 1).
         if (j < n && (text.at(j) == QLatin1Char('E') || text.at(j) == QLatin1Char('e'))) {
-            bool ok = false;
             int k = j + 1;
             if (k < n && (text.at(k) == QLatin1Char('-') || text.at(k) == QLatin1Char('+')))
                 ++k;
-            const int digits = k;
-            while (k < n && text.at(k).isDigit())
-                ++k;
-            const double v = k > digits ? text.mid(i, k - i).toDouble(&ok) : 0;
-            // Past what a double holds ("1e400") or the arithmetic carries
-            // ("1E+25"): no reading, not its leading digit.
-            if (k > digits && (!ok || !in_range(v)))
-                return QString();
-            if (ok) {
-                QString plain = QString::number(v, 'f', 15);
-                while (plain.endsWith(QLatin1Char('0')))
-                    plain.chop(1);
-                if (plain.endsWith(QLatin1Char('.')))
-                    plain.chop(1);
-                return plain;
+            if (digit(text, k)) {
+                while (digit(text, k))
+                    ++k;
+                j = k;
             }
         }
-        // In range as in_range() says, told from the digits before the point.
-        int whole = minus ? i + 1 : i;
-        while (whole < j && text.at(whole) == QLatin1Char('0'))
-            ++whole;
-        int point = whole;
-        while (point < j && text.at(point) != QLatin1Char('.'))
-            ++point;
-        return point - whole <= 15 ? text.mid(i, j - i) : QString();
+        return text.mid(i, j - i);
     }
     return QString();
 }
 
-bool convert(const QString &number, const Unit &from, const Unit &to, int decimals, Rounding rounding,
-             QString *shown, double *value, int *used)
+int significant_decimals(const frame::Reading &reading)
 {
-    Big m = 0;
-    int s = 0;
-    if (!parse(number, &m, &s))
-        return false;
+    int s = reading.scale;
+    for (qint64 u = reading.units; s > 0 && u % 10 == 0; u /= 10)
+        --s;
+    return reading.units == 0 ? 0 : s;
+}
+
+bool convert(const frame::Reading &reading, const Unit &from, const Unit &to, int decimals, Rounding rounding,
+             QString *shown, frame::Wide *units, int *used)
+{
+    using frame::Wide;
     if (decimals < 0)
-        decimals = s;
-    // value = ((x - off_from) * den_from / num_from) * num_to / den_to + off_to, x = m / 10^s
-    const Big ps = frame::power_of_ten(s);
-    Big n = (m - Big(from.offset) * ps) * from.den * to.num;
-    Big d = ps * from.num * to.den;
-    Big g = frame::common_divisor(n, d);
-    if (g > 1) {
-        n /= g;
-        d /= g;
-    }
-    n += Big(to.offset) * d;
-    // Far finer than any unit's decimals: no more than 128 bits carry.
-    const Big limit = (Big(1) << 120) / 10;
-    while (decimals > 0 && (n < 0 ? -n : n) > limit / frame::power_of_ten(decimals))
-        --decimals;
-    n *= frame::power_of_ten(decimals);
-    Big q = n / d;
-    Big r = n % d;
-    if (rounding == Rounding::Nearest && 2 * (r < 0 ? -r : r) >= d)
-        q += n < 0 ? -1 : 1;
+        decimals = reading.scale;
+    if (decimals > frame::k_shown_decimals)
+        return false;
+    // value = ((x - off_from) · den_from / num_from) · num_to / den_to + off_to, x = units / 10^scale:
+    // n / d with n = (units - off_from · 10^s) · den_from · num_to + off_to · d, d = 10^s · num_from · den_to.
+    // A reading below 10^15 at 15 decimals and the units' factors below
+    // 10^11 keep n below 10^34 and d below 10^32; checked all the same.
+    const Wide ps = frame::power_of_ten(reading.scale);
+    Wide n = 0, d = 0, t = 0, off = 0;
+    if (reading.scale > frame::k_max_decimals
+        || __builtin_mul_overflow(Wide(from.offset), ps, &off) || __builtin_sub_overflow(Wide(reading.units), off, &n)
+        || __builtin_mul_overflow(n, Wide(from.den), &n) || __builtin_mul_overflow(n, Wide(to.num), &n)
+        || __builtin_mul_overflow(ps, Wide(from.num), &d) || __builtin_mul_overflow(d, Wide(to.den), &d) || d <= 0
+        || __builtin_mul_overflow(Wide(to.offset), d, &t) || __builtin_add_overflow(n, t, &n))
+        return false;
+    Wide q = 0;
+    if (!frame::quotient_units(n, d, decimals, rounding == Rounding::Cut, &q))
+        return false;
+    const Wide bound = frame::power_of_ten(frame::k_shown_digits + decimals);
+    if (q > bound || q < -bound)
+        return false;
     *shown = frame::units_text(q, decimals);
-    *value = shown->toDouble();
+    *units = q;
     if (used)
         *used = decimals;
     return true;

@@ -1,6 +1,8 @@
 #ifndef VIEWER_UNITS_H
 #define VIEWER_UNITS_H
 
+#include "frame/decimal.h"
+
 #include <QString>
 #include <QVector>
 
@@ -37,17 +39,20 @@ const Family &pressure();
 const Unit *find(const Family &family, const QString &text);
 const Unit *find_suffix(const Family &family, const QString &text);
 
-// The first decimal number written in a text ("-2", "23.63", "4.000m/s");
-// empty when none.
+// The first number written in a text ("-2", "23.63", "4.000m/s", "1.5e-3",
+// ".5"), its exponent with it; empty when none (a date or a time is none).
 QString number_text(const QString &text);
 
-// `number` (a decimal text) in `from`, converted to `to` exactly and then
-// rounded or cut to `decimals` (negative: those written), fewer only where
-// the arithmetic could not carry them; `value` is the number shown, and
-// `used` its decimals. False when the text holds no number.
-bool convert(const QString &number, const Unit &from, const Unit &to, int decimals, Rounding rounding,
-             QString *shown, double *value, int *used = nullptr);
+// A reading in `from`, converted to `to` exactly and then rounded or cut
+// to `decimals` (negative: its own), in one step. `shown` is the value
+// written out, `units` the same in 10^-decimals. False when the value does
+// not fit the shown bounds of frame::ShownStatistics (no table unit takes
+// a reading there).
+bool convert(const frame::Reading &reading, const Unit &from, const Unit &to, int decimals, Rounding rounding,
+             QString *shown, frame::Wide *units, int *used = nullptr);
 
+// The decimals a reading has without the zeros that end them.
+int significant_decimals(const frame::Reading &reading);
 }
 
 #endif

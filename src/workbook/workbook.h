@@ -151,6 +151,10 @@ struct ReadLimits
 bool read_first_sheet(const QString &path, Sheet *sheet, QString *error = nullptr,
                       const ReadLimits &limits = ReadLimits());
 
+// A path that names a pipe, a device or a socket (or a link to one): no
+// workbook, and opening or reading it could wait for good. `why` names it.
+bool special_file(const QString &path, QString *why = nullptr);
+
 // The text the reader gives for a numeric cell's value.
 QString number_text(const QString &value);
 

@@ -161,6 +161,16 @@ QString number_text(const QString &v)
     return QString::number(d, 'f', QLocale::FloatingPointShortest);
 }
 
+bool special_file(const QString &path, QString *why)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile() || info.isDir())
+        return false;
+    if (why)
+        *why = QCoreApplication::translate("workbook", "%1 is not a regular file (a pipe, a device or a socket)").arg(path);
+    return true;
+}
+
 bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const ReadLimits &limits)
 {
     QString why;
@@ -171,6 +181,8 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         return false;
     };
     *sheet = Sheet();
+    if (special_file(path, &why))
+        return fail(why);
     if (!QFileInfo(path).isFile())
         return fail(QCoreApplication::translate("workbook", "%1 does not exist").arg(path));
 

@@ -128,9 +128,10 @@ private slots:
         QCOMPARE(rig::text_at(t, 0, 0), local(EXAMPLE_TIME));
         QCOMPARE(rig::text_at(t, 0, 1), QString("3.250m/s"));
         QCOMPARE(rig::text_at(t, 0, 2), QString("21.5℃"));
-        QCOMPARE(win.label("MAX_T_label"), QString("3.25m/s"));
-        QCOMPARE(win.label("MIN_T_label"), QString("3.25m/s"));
-        QCOMPARE(win.label("AVG_T_label"), QString("3.25m/s"));
+        // The boxes with the rows' decimals.
+        QCOMPARE(win.label("MAX_T_label"), QString("3.250m/s"));
+        QCOMPARE(win.label("MIN_T_label"), QString("3.250m/s"));
+        QCOMPARE(win.label("AVG_T_label"), QString("3.250m/s"));
         QCOMPARE(win.label("upper_count"), QString("0"));
         QCOMPARE(win.label("lower_count"), QString("0"));
         QCOMPARE(win.speed_gauge()->value(), 3.25);
@@ -149,14 +150,14 @@ private slots:
         QTest::addColumn<QString>("cell");
         QTest::addColumn<double>("gauge");
         QTest::addColumn<QString>("box");
-        QTest::newRow("km/h, 10 m/s") << "radioButton_3" << 1000 << "36.000km/h" << 36.0 << "36.00km/h";
+        QTest::newRow("km/h, 10 m/s") << "radioButton_3" << 1000 << "36.000km/h" << 36.0 << "36.000km/h";
         QTest::newRow("ft/m, 50 m/s held at the gauge's end")
-            << "radioButton_6" << 5000 << "9842.500ft/m" << 8858.0 << "9842.50ft/m";
-        QTest::newRow("ft/s, 10 m/s") << "radioButton_2" << 1000 << "32.800ft/s" << 32.8 << "32.80ft/s";
-        QTest::newRow("knots is radioButton_5") << "radioButton_5" << 1000 << "19.400knots" << 19.4 << "19.40knots";
+            << "radioButton_6" << 5000 << "9842.500ft/m" << 8858.0 << "9842.500ft/m";
+        QTest::newRow("ft/s, 10 m/s") << "radioButton_2" << 1000 << "32.800ft/s" << 32.8 << "32.800ft/s";
+        QTest::newRow("knots is radioButton_5") << "radioButton_5" << 1000 << "19.400knots" << 19.4 << "19.400knots";
         QTest::newRow("mile/h is radioButton_4") << "radioButton_4" << 1000 << "22.400mile/h" << 22.4
-                                                 << "22.40mile/h";
-        QTest::newRow("back to m/s") << "radioButton" << 1000 << "10.000m/s" << 10.0 << "10.00m/s";
+                                                 << "22.400mile/h";
+        QTest::newRow("back to m/s") << "radioButton" << 1000 << "10.000m/s" << 10.0 << "10.000m/s";
     }
     void units()
     {
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(rig::text_at(win.rt_table(), 0, 2), cell);
         QCOMPARE(win.temp_gauge()->value(), gauge);
         // The temperature enters neither graph nor statistics.
-        QCOMPARE(win.label("MAX_T_label"), QString("3.25m/s"));
+        QCOMPARE(win.label("MAX_T_label"), QString("3.250m/s"));
         QCOMPARE(win.rt_graph()->data()->at(0)->value, 3.25);
     }
 
@@ -346,16 +347,17 @@ private slots:
         QVERIFY(win.inst->received(4).empty());
         win.poll();
         QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("11.700km/h"));
-        QCOMPARE(win.label("MIN_T_label"), QString("11.70km/h"));
+        QCOMPARE(win.label("MIN_T_label"), QString("11.700km/h"));
         QVERIFY(boxes.texts().isEmpty());
     }
 
-    // Stored speeds in thousandths of m/s, statistics with two decimals:
-    // 1.005 and 1.015 m/s are ties, rounded half away from zero in decimal.
+    // Stored speeds in thousandths of m/s, statistics with the rows' three
+    // decimals: the mean of 1.005 and 1.016 m/s, 1.0105, is a tie, rounded
+    // half away from zero in decimal.
     void stored_statistics_round_ties_in_decimal()
     {
         const quint32 t = 1600000000u;
-        const quint16 thousandths[2] = {1005, 1015};
+        const quint16 thousandths[2] = {1005, 1016};
         Window win(example_words, [&](int) {
             return hidsim::Words{thousandths[0], 215, quint16(t & 0xFFFF), quint16(t >> 16),
                                  thousandths[1], 215, quint16((t + 30) & 0xFFFF), quint16((t + 30) >> 16)};
@@ -363,13 +365,14 @@ private slots:
         win.upload();
         QVERIFY(testkit::wait_until([&] { return win.read_table()->rowCount() == 2 && !rig::waiting_box_visible(); },
                                     8000));
-        const auto hundredths = [](int th) {
-            const int units = (th + 5) / 10;
-            return QString("%1.%2m/s").arg(units / 100).arg(units % 100, 2, 10, QChar('0'));
+        // Half thousandths to thousandths, half away from zero.
+        const auto text = [](int halves) {
+            const int units = (halves + 1) / 2;
+            return QString("%1.%2m/s").arg(units / 1000).arg(units % 1000, 3, 10, QChar('0'));
         };
-        QCOMPARE(win.label("MAX_T_label"), hundredths(thousandths[1]));
-        QCOMPARE(win.label("MIN_T_label"), hundredths(thousandths[0]));
-        QCOMPARE(win.label("AVG_T_label"), hundredths((thousandths[0] + thousandths[1]) / 2));
+        QCOMPARE(win.label("MAX_T_label"), text(2 * thousandths[1]));
+        QCOMPARE(win.label("MIN_T_label"), text(2 * thousandths[0]));
+        QCOMPARE(win.label("AVG_T_label"), text(thousandths[0] + thousandths[1]));
     }
 
     void upload_tabulates_stored_records()
@@ -389,10 +392,10 @@ private slots:
         QCOMPARE(rig::text_at(t, 1, 2), QString("-3.00℃"));
         QCOMPARE(rig::text_at(t, 5, 1), QString("2.002m/s"));
         QCOMPARE(rig::text_at(t, 5, 0), local(1600000150));
-        QCOMPARE(win.label("MAX_T_label"), QString("2.00m/s"));
-        QCOMPARE(win.label("MIN_T_label"), QString("1.50m/s"));
+        QCOMPARE(win.label("MAX_T_label"), QString("2.002m/s"));
+        QCOMPARE(win.label("MIN_T_label"), QString("1.500m/s"));
         QCOMPARE(keys(win.read_graph()), (QVector<double>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(win.read_graph()->data()->at(5)->value, double(2.002f));
+        QCOMPARE(win.read_graph()->data()->at(5)->value, 2.002);   // the row's value
         QCOMPARE(win.get<QStackedWidget>("polt")->currentIndex(), 1);
         QCOMPARE(win.get<QStackedWidget>("table_data_widget")->currentIndex(), 1);
         QVERIFY(!win.get<QGroupBox>("groupBox")->isEnabled());
@@ -437,7 +440,7 @@ private slots:
         QCOMPARE(win.rt_table()->rowCount(), 0);
         QCOMPARE(win.rt_graph()->dataCount(), 0);
         QCOMPARE(win.frame()->rt_start_time, 0u);
-        QCOMPARE(win.label("MAX_T_label"), QString("3.25m/s"));
+        QCOMPARE(win.label("MAX_T_label"), QString("3.250m/s"));
         QVERIFY(win.inst->received(6).empty());
     }
 

@@ -26,6 +26,8 @@
 
 #include <cstring>
 
+Q_DECLARE_METATYPE(QVector<QVector<quint16>>)
+
 namespace {
 
 const QDateTime PC_TIME(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::OffsetFromUTC, 8 * 3600);
@@ -262,6 +264,97 @@ private slots:
         QCOMPARE(win.read_table()->rowCount(), 0);
         // Once the upload slot has finished.
         QVERIFY(testkit::wait_until([&] { return win.get<QGroupBox>("groupBox")->isEnabled() != set_locked; }, 10000));
+    }
+
+    // MAX, MIN and AVG are the statistics of the values the rows show, to
+    // at least the rows' decimals, in every unit: no box is worked from a
+    // digit no row shows, nor rounded again from a row's value. A reading
+    // whose mode code has no radio is a mode of its own: its row names no
+    // mode and it joins no other mode's graph or boxes. Expected texts
+    // worked out by hand: 36.66 m/s × 3.28 = 120.2448 ft/s, shown 120.245.
+    void boxes_are_the_rows_statistics_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("radio");   // clicked first; empty: none
+        QTest::addColumn<bool>("stored");     // the answers are stored records
+        QTest::addColumn<QVector<QVector<quint16>>>("answers");
+        QTest::addColumn<QStringList>("rows");   // value and third column
+        QTest::addColumn<QString>("boxes");      // MAX | MIN | AVG
+        QTest::addColumn<int>("points");
+        using A = QVector<QVector<quint16>>;
+        QTest::newRow("KQ278 ft/s") << "KQ278" << "radioButton_2" << false
+                                    << A{{0x5000, 0x5F5E, 3666, 2150}, {0x5001, 0x5F5E, 1001, 2150}}
+                                    << QStringList{"120.245ft/s 21.5℃", "32.833ft/s 21.5℃"}
+                                    << "120.245ft/s | 32.833ft/s | 76.539ft/s" << 2;
+        QTest::newRow("KQ278 knots") << "KQ278" << "radioButton_5" << false
+                                     << A{{0x5000, 0x5F5E, 3666, 2150}, {0x5001, 0x5F5E, 5, 2150}}
+                                     << QStringList{"71.120knots 21.5℃", "0.097knots 21.5℃"}
+                                     << "71.120knots | 0.097knots | 35.609knots" << 2;
+        QTest::newRow("KQ278 m/s") << "KQ278" << "" << false << A{{0x5000, 0x5F5E, 3666, 2150}}
+                                   << QStringList{"36.660m/s 21.5℃"} << "36.660m/s | 36.660m/s | 36.660m/s" << 1;
+        QTest::newRow("KQ278 stored") << "KQ278" << "" << true
+                                      << A{{1500, 215, 0x5000, 0x5F5E, 2005, 215, 0x5001, 0x5F5E}}
+                                      << QStringList{"1.500m/s 21.50℃", "2.005m/s 21.50℃"}
+                                      << "2.005m/s | 1.500m/s | 1.753m/s" << 2;
+        // 0.07 ℃ and 0.01 ℃ are 32.126 ℉ and 32.018 ℉: rows 32.13 and
+        // 32.02, whose mean 32.075 shows 32.08 (the readings' 32.072: 32.07).
+        QTest::newRow("KQ257 ℉") << "KQ257" << "radioButton_2" << false
+                                 << A{{0x5000, 0x5F5E, 7, 4500}, {0x5001, 0x5F5E, 1, 4500}}
+                                 << QStringList{"32.13℉ 45.00%RH", "32.02℉ 45.00%RH"}
+                                 << "32.13℉ | 32.02℉ | 32.08℉" << 2;
+        QTest::newRow("KQ257 ℉ stored") << "KQ257" << "radioButton_2" << true
+                                        << A{{0x5000, 0x5F5E, 7, 4500, 0x5001, 0x5F5E, 1, 4500}}
+                                        << QStringList{"32.13℉ 45.00 %RH", "32.02℉ 45.00 %RH"}
+                                        << "32.13℉ | 32.02℉ | 32.08℉" << 2;
+        QTest::newRow("KQ285 weighting code 5") << "KQ285" << "" << false
+                                                << A{{0x5000, 0x5F5E, 4950, 0, 2512}, {0x5001, 0x5F5E, 6000, 5, 2512}}
+                                                << QStringList{"49.50 dbA", "60.00 "}
+                                                << "49.50dBA | 49.50dBA | 49.50dBA" << 1;
+        // dbA on view, records C, code 5, C: the C records are shown.
+        QTest::newRow("KQ285 stored code 5") << "KQ285" << "" << true
+                                             << A{{655, 1, 0x5000, 0x5F5E, 700, 5, 0x5002, 0x5F5E, 701, 1, 0x5004, 0x5F5E}}
+                                             << QStringList{"65.50 dbC", "70.00 ", "70.10 dbC"}
+                                             << "70.10 | 65.50 | 67.80" << 2;
+        QTest::newRow("KQ174 mode 7") << "KQ174" << "" << false
+                                      << A{{0x5000, 0x5F5E, 12345, 0, 250, 0, 0}, {0x5001, 0x5F5E, 500, 0, 250, 0, 7}}
+                                      << QStringList{"1234.5 m", "50.0 "} << "1234.50 | 1234.50 | 1234.50" << 1;
+        QTest::newRow("KQ174 stored mode 9") << "KQ174" << "" << true
+                                             << A{{0x5000, 0x5F5E, 500, 0, 1, 0x5002, 0x5F5E, 100, 0, 9}}
+                                             << QStringList{"50.0 m/min", "10.0 "} << "50.00 | 50.00 | 50.00" << 1;
+    }
+    void boxes_are_the_rows_statistics()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, radio);
+        QFETCH(bool, stored);
+        QFETCH(QVector<QVector<quint16>>, answers);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, boxes);
+        QFETCH(int, points);
+        Window win(::model(model));
+        if (!radio.isEmpty()) {
+            win.get<QRadioButton>(qPrintable(radio))->setEnabled(true);
+            win.get<QRadioButton>(qPrintable(radio))->click();
+        }
+        if (stored)   // the stored page in view, as an upload leaves it
+            for (const char *page : {"polt", "table_data_widget"})
+                win.get<QStackedWidget>(page)->setCurrentIndex(1);
+        for (const QVector<quint16> &words : answers) {
+            QQueue<quint16> q;
+            for (quint16 x : words)
+                q.enqueue(x);
+            QVERIFY(QMetaObject::invokeMethod(win.w, stored ? "get_save_data" : "get_rt_data",
+                                              Q_ARG(QQueue<quint16>, q)));
+        }
+        QTableWidget *table = stored ? win.read_table() : win.rt_table();
+        QStringList shown;
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown << table->item(r, 1)->text() + " " + table->item(r, 2)->text();
+        QCOMPARE(shown, rows);
+        QCOMPARE(win.label("MAX_T_label") + " | " + win.label("MIN_T_label") + " | " + win.label("AVG_T_label"),
+                 boxes);
+        const QCustomPlot *plot = win.get<QCustomPlot>(stored ? "read_plot" : "RT_plot");
+        QCOMPARE(plot->graph(0)->dataCount(), points);
     }
 
     // Clearing empties the real-time table and graph, and the instrument's

@@ -235,7 +235,9 @@ const QVector<Model> &models()
         };
         m.stored_unit = [](int) { return 0; };   // m/s, whatever unit is checked
         m.stored_by_number = true;
-        m.value = [](Dec ms, int unit) { return mul(ms, dec(KQ278_UNITS[unit][1])); };
+        // The row's value: rounded to the thousandth, as the boxes show it.
+        m.value = [](Dec ms, int unit) { return dec(rounded(mul(ms, dec(KQ278_UNITS[unit][1])), 3)); };
+        m.box_decimals = [](int) { return 3; };
         m.box_unit = [](int unit, bool) { return QString(KQ278_UNITS[unit][0]); };
         m.viewer_choice = [](int unit) { return QString(KQ278_UNITS[unit][0]).toLower(); };
         m.clear = clear_button;
@@ -272,7 +274,8 @@ const QVector<Model> &models()
         m.stored_words = [](const Rec &r) {
             return joined(time_words(r.time), {quint16(qint16(scaled(r.reading, 2))), 4500});
         };
-        m.value = [](Dec c, int f) { return f ? add(mul(c, dec("1.8")), dec(32, 0)) : c; };
+        // The row's value, to the hundredth.
+        m.value = [](Dec c, int f) { return f ? dec(rounded(add(mul(c, dec("1.8")), dec(32, 0)), 2)) : c; };
         m.box_unit = [](int f, bool) { return QString(f ? "℉" : "℃"); };
         m.viewer_choice = [](int f) { return QString(f ? "℉" : "℃"); };
         m.click_keeps_cleared_boxes = true;
@@ -435,7 +438,7 @@ struct Kq240Run
 Dec kq240_value(qint16 raw, int unit)
 {
     const Dec c = dec(raw, 1);
-    return unit ? add(mul(c, dec("1.8")), dec(32, 0)) : c;
+    return unit ? dec(rounded(add(mul(c, dec("1.8")), dec(32, 0)), 1)) : c;   // the row's value
 }
 
 // The graph holds these values, in any order, and each point lies inside both axes.
@@ -797,6 +800,12 @@ private slots:
         for (const Model &m : models())
             for (quint32 seed = 1; seed <= quint32(2 + more); ++seed)
                 QTest::newRow(qPrintable(QString("%1 seed %2").arg(m.name).arg(seed))) << QString(m.name) << seed;
+        // Seeds that found boxes worked from a digit no row shows.
+        const QPair<const char *, quint32> found[] = {{"KQ278", 99}, {"KQ257", 53}, {"KQ257", 59}};
+        for (const auto &f : found)
+            if (f.second > quint32(2 + more))
+                QTest::newRow(qPrintable(QString("%1 seed %2").arg(f.first).arg(f.second))) << QString(f.first)
+                                                                                          << f.second;
     }
     void seeds()
     {
@@ -821,13 +830,13 @@ private slots:
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
             QVERIFY(testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }, 5000));
             r.rt << words;
-            r.boxes_kept = r.stored_page;   // the fields keep the stored records' figures
+            r.boxes_kept = false;
         } else if (op < 45) {
             *did = "start";
             if (r.polling)
                 return;
             r.get<QPushButton>("start_button")->click();
-            r.boxes_kept = r.boxes_kept || r.stored_page;
+            r.boxes_kept = r.boxes_kept && !r.stored_page;   // a turned page shows its own figures
             r.polling = true;
             r.stored_page = r.upload_checked = false;
         } else if (op < 52) {

@@ -72,6 +72,8 @@ struct Model
     std::function<QString(Dec reading, int mode, int shown)> unit_cell;   // column 2
     std::function<QString(int shown)> box_unit;
     int dial_decimals = 2;
+    // The dial's value where it is not the row's (none: the row's, with the boxes' decimals).
+    std::function<Dec(Dec reading, int shown)> dial_value;
     std::function<int(int shown)> box_decimals = [](int) { return 2; };
     std::function<QString(int shown)> axis_label;   // none: the label is not a unit
     // A limit (upper) and whether a reading passes it (in the limit's unit).
@@ -168,8 +170,12 @@ const Model &model(const QString &name)
                                    "radioButton_6"};
             m.clears_on_click = true;
             m.words = [](quint32 t, Dec ms, int) { return joined(time_words(t), {quint16(whole(ms, 2)), 2150}); };
-            m.value = [](Dec ms, int, int shown) { return mul(ms, dec(KQ278_UNITS[shown].factor)); };
+            // The row's value, to the thousandth: graph and boxes hold it too.
+            m.value = [](Dec ms, int, int shown) { return dec(rounded(mul(ms, dec(KQ278_UNITS[shown].factor)), 3)); };
             m.cell = [](Dec v, int shown) { return rounded(v, 3) + KQ278_UNITS[shown].name; };
+            m.box_decimals = [](int) { return 3; };
+            // The dial rounds the reading itself to the hundredth.
+            m.dial_value = [](Dec ms, int shown) { return mul(ms, dec(KQ278_UNITS[shown].factor)); };
             m.unit_cell = [](Dec, int, int) { return QStringLiteral("21.5℃"); };
             m.box_unit = [](int shown) { return QString(KQ278_UNITS[shown].name); };
             models << m;
@@ -335,8 +341,9 @@ class tst_unit_controls : public QObject
 
         // Dial: the reading in the unit written beside it.
         const int dial_in = m.modes ? dial_reading.shown : shown;
-        const Dec dv = m.value(dial_reading.reading, dial_reading.mode, dial_in);
-        const int dd = m.box_decimals(dial_in);
+        const Dec dv = m.dial_value ? m.dial_value(dial_reading.reading, dial_in)
+                                    : m.value(dial_reading.reading, dial_reading.mode, dial_in);
+        const int dd = m.dial_value ? m.dial_decimals : m.box_decimals(dial_in);
         QCOMPARE(at + win.dial()->value_text(), at + rounded(dv, dd));
         const double needle = as_double(dec(rounded(dv, dd)));
         QVERIFY2(qAbs(win.dial()->value() - needle) < 1e-5 * qMax(1.0, qAbs(needle)), qPrintable(at));

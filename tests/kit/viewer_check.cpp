@@ -1,11 +1,13 @@
 #include "viewer_check.h"
 
-#include "decimal_expect.h"
+#include "big_decimal.h"
+#include "unit_expect.h"
 #include "import_data/import_data.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -19,7 +21,7 @@ namespace viewer_check {
 
 namespace {
 
-using namespace decimal_expect;
+using big_decimal::Big;
 
 // Where a channel's readings stand in the table and how its boxes show them.
 struct Channel
@@ -37,21 +39,20 @@ struct Channel
 // is shown as written and stays off the graph and the statistics.
 const QStringList &known_units(const QString &model)
 {
-    static const QStringList temperature{"℃", "℉"};
-    static const QStringList speed{"m/s", "ft/s", "km/h", "knots", "mile/h", "ft/m", "km/s"};
-    static const QStringList light{"lux", "fc"};
-    static const QStringList pressure{"Pa",    "hPa",     "kPa",   "bar",   "mbar",  "psi",    "mmHg",  "inHg",
-                                      "kg/cm^2", "oz/in^2", "inH2O", "ftH2O", "mmH2O", "cmH2O", "kg/cm²", "oz/in²"};
-    static const QStringList none;
-    if (model == "KQ240" || model == "KQ257")
-        return temperature;
-    if (model == "KQ278")
-        return speed;
-    if (model == "KQ263")
-        return light;
-    if (model == "KQ186")
-        return pressure;
-    return none;
+    // The units of the model's quantity, and the other names the viewer
+    // reads them by ("km/s" for km/h, "kg/cm^2" for kg/cm²).
+    static QHash<QString, QStringList> known;
+    if (!known.contains(model)) {
+        QStringList names;
+        for (const unit_expect::Unit &u : unit_expect::family_of(model).units)
+            names << QString::fromUtf8(u.name);
+        if (model == "KQ278")
+            names << "km/s";
+        if (model == "KQ186")
+            names << "kg/cm^2" << "oz/in^2";
+        known.insert(model, names);
+    }
+    return known[model];
 }
 
 QVector<Channel> channels(const QString &model, int columns)
@@ -60,8 +61,8 @@ QVector<Channel> channels(const QString &model, int columns)
         return {{1, 2, {}, true, 2, 2, false}};
     if (model == "KQ263" || model == "KQ186")
         return {{1, 2, {}, false, 2, 2, true}};
-    if (model == "KQ278")
-        return {{1, 2, {}, false, 2, 3, true}};
+    if (model == "KQ278")   // boxes with the rows' thousandths
+        return {{1, 2, {}, false, 3, 3, true}};
     if (model == "KQ257")
         return {{1, 2, {}, false, 2, 2, true}, {3, -2, "%RH", false, 2, 2, true}};
     if (model == "KQ240") {
@@ -203,17 +204,19 @@ QString check_channel(import_data &v, int k, const Channel &ch, QStringList *mod
     if (k == 0)
         *shown_mode = mode;
 
-    QVector<Dec> values;
+    QVector<Big> values;
     QVector<QPair<double, double>> expected;
     int decimals = ch.decimals;
     for (const Row &r : rows) {
         if (r.unit != mode)
             continue;
-        values.append(dec(r.number));
+        Big value;
+        big_decimal::parse(r.number, &value);
+        values.append(value);
         if (decimals_of(r.number) > ch.written)
             decimals = std::max(decimals, decimals_of(r.number));
         if (r.has_key)
-            expected.append({r.key, as_double(dec(r.number))});
+            expected.append({r.key, r.number.toDouble()});
     }
     QVector<QPair<double, double>> points;
     if (k < plot->graphCount())
@@ -236,15 +239,19 @@ QString check_channel(import_data &v, int k, const Channel &ch, QStringList *mod
     if (values.isEmpty()) {
         want << "NULL" << "NULL" << "NULL";
     } else {
-        Dec hi = values.first(), lo = values.first();
-        for (const Dec &d : values) {
-            if (less(hi, d))
+        Big hi = values.first(), lo = values.first(), sum;
+        for (const Big &d : values) {
+            if (big_decimal::compare(hi, d) < 0)
                 hi = d;
-            if (less(d, lo))
+            if (big_decimal::compare(d, lo) < 0)
                 lo = d;
+            sum = big_decimal::add(sum, d);
         }
-        want << rounded(hi, decimals) + suffix << rounded(lo, decimals) + suffix
-             << mean_rounded(values, decimals) + suffix;
+        const auto shown = [&](const Big &b) {
+            return big_decimal::text(big_decimal::round_at(b, decimals), decimals) + suffix;
+        };
+        want << shown(hi) << shown(lo)
+             << big_decimal::text(big_decimal::divided(sum, quint64(values.size()), decimals), decimals) + suffix;
     }
     QStringList got;
     for (int g = 0; g < 3; ++g)

@@ -330,7 +330,7 @@ private slots:
             w.push_back(1000);
             w.push_back(2500);
             row(QString("KQ278 10.00 m/s in %1").arg(s.unit), "KQ278", s.radio, w,
-                {{rounded(v, 3) + s.unit, rounded(t, 1) + "℃"}, stats(rounded(v, 2), s.unit),
+                {{rounded(v, 3) + s.unit, rounded(t, 1) + "℃"}, stats(rounded(v, 3), s.unit),
                  {"gunspeed=" + rounded(v, 2), "gunspeed_2=" + rounded(t, 2)}});
         }
 
@@ -471,13 +471,13 @@ private slots:
             const QVector<Dec> v = {dec(1, 2), dec(2, 2)};
             QTest::newRow("KQ278 0.015 m/s, 1.15 ℃")
                 << "KQ278" << "" << QVector<hidsim::Words>{a, b} << QVector<quint16>()
-                << QStringList{rounded(v[0], 3) + "m/s", rounded(dec(115, 2), 1) + "℃"} << stats(v, "m/s")
+                << QStringList{rounded(v[0], 3) + "m/s", rounded(dec(115, 2), 1) + "℃"} << stats(v, "m/s", "_T_", 3)
                 << QStringList{"gunspeed=" + rounded(v[1], 2), "gunspeed_2=" + rounded(dec(115, 2), 2)};
             const hidsim::Words k = timed({25, 2500});
             const Dec knots = mul(dec(25, 2), dec("1.94"));
             QTest::newRow("KQ278 0.485 knots")
                 << "KQ278" << "radioButton_5" << QVector<hidsim::Words>{k} << QVector<quint16>()
-                << QStringList{rounded(knots, 3) + "knots", "25.0℃"} << stats({knots, knots}, "knots")
+                << QStringList{rounded(knots, 3) + "knots", "25.0℃"} << stats({knots, knots}, "knots", "_T_", 3)
                 << QStringList{"gunspeed=" + rounded(knots, 2)};
         }
 

@@ -379,9 +379,16 @@ private slots:
         QCOMPARE(win.label("upper_count"), QString("1"));
         QCOMPARE(win.label("lower_count"), QString("1"));
         QCOMPARE(sounds.total(), 2);
+        // A unit click starts the counts again, shown from the next
+        // reading (300 Pa: no alarm); the red cells stay.
+        win.radio(2)->click();
+        win.poll();
+        QCOMPARE(win.label("upper_count"), QString("0"));
+        QCOMPARE(win.label("lower_count"), QString("0"));
+        QCOMPARE(win.rt_table()->item(1, 1)->background(), red);
         win.w->threshold_reset();
         win.poll();
-        QVERIFY(win.rt_table()->item(4, 1)->background() != red);
+        QVERIFY(win.rt_table()->item(5, 1)->background() != red);
         QCOMPARE(win.label("upper_count"), QString("0"));
     }
 

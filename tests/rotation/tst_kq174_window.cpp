@@ -202,8 +202,9 @@ private slots:
                                                     << "Speed:" << 1999;
         QTest::newRow("-10 ℃ leaves the needle at 0") << 5u << 0xFFFFFF9Cu << 2 << "0.5" << "ft/min" << 0.5 << 0.0
                                                     << "Speed:" << 9999;
-        // A mode the instrument does not define: the unit in force stays,
-        // the title says "Speed:", the range stays that of mode 0.
+        // A mode the instrument does not define: the dial's unit in force
+        // stays, the title says "Speed:", the range stays that of mode 0;
+        // its row names no unit (a mode of its own, in no mode's graph).
         QTest::newRow("mode 9") << 75u << 250u << 9 << "7.5" << "m/s" << 7.5 << 25.0 << "Speed:" << 99999;
     }
     void realtime_words()
@@ -220,12 +221,15 @@ private slots:
         Window win([=](int) { return rt_words(T0, reading, temperature, quint16(mode)); });
         win.poll();
         QCOMPARE(rig::text_at(win.rt_table(), 0, 1), value);
-        QCOMPARE(rig::text_at(win.rt_table(), 0, 2), unit);
+        QCOMPARE(rig::text_at(win.rt_table(), 0, 2), mode < 5 ? unit : QString());
         QCOMPARE(win.speed()->value(), needle);
         QCOMPARE(win.get<GaugeSpeed>("gunspeed_2")->value(), thermometer);
         QCOMPARE(win.radio(mode < 5 ? mode : 0)->isChecked(), true);
         QVERIFY(win.speed_gauge_shows(title, top, unit));
-        QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->data()->at(0)->value, value.toDouble());
+        const QCPGraph *g = win.get<QCustomPlot>("RT_plot")->graph(0);
+        QCOMPARE(g->dataCount(), mode < 5 ? 1 : 0);
+        if (mode < 5)
+            QCOMPARE(g->data()->at(0)->value, value.toDouble());
     }
 
     void answer_lengths()
@@ -374,6 +378,27 @@ private slots:
         QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 1);
         QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->data()->at(0)->value,
                  double(rig::text_at(win.rt_table(), 1, 1).toFloat()));
+    }
+
+    // After an upload, Pause hands the mode choice back to the instrument:
+    // a mode clicked then is sent, and its next reading does not undo it.
+    void mode_click_after_upload_and_pause_reaches_the_instrument()
+    {
+        rig::Boxes boxes;
+        Window win(hidsim::make_model("KQ174"));
+        QVERIFY(win.upload_rows(24));
+        win.get<QPushButton>("Pause_Button")->click();
+        win.radio(1)->click();
+        const auto frames = win.inst->received(4);
+        QCOMPARE(int(frames.size()), 1);
+        QCOMPARE(int(frames[0][4]), 1);
+        QCOMPARE(win.w->unit_shown(), QString("m/min"));
+        win.start();
+        win.frame()->poll_timer()->stop();
+        win.poll();
+        QVERIFY(win.radio(1)->isChecked());
+        QCOMPARE(rig::text_at(win.rt_table(), 0, 2), QString("m/min"));
+        QVERIFY(boxes.texts().isEmpty());
     }
 
     void upload_tabulates_each_record_in_its_own_unit()

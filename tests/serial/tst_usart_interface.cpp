@@ -336,10 +336,16 @@ private slots:
         const QVector<Step> steps = serial_line::Generator(seed).steps();
         const serial_line::Line line = serial_line::lay_out(steps);
         QVector<quint16> info, rt, stored;
+        int info_answers = 0, rt_answers = 0;
         for (const Step &s : steps) {
-            if (s.kind == Step::Good)
-                (s.command == 0 ? info : s.command == 1 ? rt : stored) += s.words;
+            if (s.kind != Step::Good)
+                continue;
+            (s.command == 0 ? info : s.command == 1 ? rt : stored) += s.words;
+            info_answers += s.command == 0 ? 1 : 0;
+            rt_answers += s.command == 1 ? 1 : 0;
         }
+        QSignalSpy info_signals(link.get(), &usart_interface::get_production_name);
+        QSignalSpy rt_signals(link.get(), &usart_interface::get_RTdata);
         link->overtime_timer->setInterval(60000);   // the upload's end is not looked at here
         sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
         // Everything written has been read (and nothing of a frame is held).
@@ -371,7 +377,8 @@ private slots:
             [&](Step::Kind kind) { return kind == Step::Silence ? all_read(true) : lost(); }));
         QVERIFY(all_read(true));
         const bool same = words_of(link->info_list) == info && words_of(link->rt_list) == rt
-                          && words_of(link->read_list) == stored;
+                          && words_of(link->read_list) == stored && info_signals.count() == info_answers
+                          && rt_signals.count() == rt_answers;
         QVERIFY2(same, qPrintable(QString("seed %1: words lost or made up (info %2/%3, real time %4/%5, "
                                           "stored %6/%7 received/sent)\n%8\nreplay: %9")
                                       .arg(seed)
@@ -467,6 +474,22 @@ private slots:
             QCOMPARE(link->overtime_timer->interval(), 2000);
             QVERIFY(testkit::wait_until([&] { return done.count() == 1; }, 5000));
         }
+    }
+
+    // A false stored header just before an upload claims more bytes than
+    // the upload has: its frames are found when the line falls silent, and
+    // the upload ends by its short last frame with every word.
+    void upload_after_false_header()
+    {
+        sim->set_stored(signed_ramp(70), 30);
+        QSignalSpy done(link.get(), &usart_interface::get_read_data);
+        LogCapture log;
+        sim->send_raw(QByteArray::fromHex("55AA02C8"));
+        link->slot_send_data(2);
+        QVERIFY(testkit::wait_until([&] { return done.count() == 1; }));
+        QCOMPARE(words_of(link->read_list), ramp(70));
+        QCOMPARE(log.count(" receive complete"), 1);
+        QCOMPARE(log.count("over time"), 0);
     }
 
     void upload_without_answer_times_out()

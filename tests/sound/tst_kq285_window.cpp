@@ -114,7 +114,9 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::newRow("A") << 0 << "radioButton" << "dbA" << "50.00dBA";
         QTest::newRow("Z") << 2 << "radioButton_3" << "dbZ" << "50.00dBZ";
-        QTest::newRow("unknown") << 7 << "" << "" << "50.00";
+        // A code of no weighting is a mode of its own: no unit in its row,
+        // in no weighting's graph or boxes.
+        QTest::newRow("unknown") << 7 << "" << "" << "";
     }
     void weighting_words()
     {

@@ -303,15 +303,80 @@ private slots:
         QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_6")->text(), QStringLiteral("1"));
         QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_2")->text(), QStringLiteral("0"));
         QCOMPARE(sounds.total(), 2);
-        // Limits stay in ℃ while ℉ is shown.
+        // A unit click starts the alarm counts again (shown from the next
+        // reading); the red cells stay. Limits stay in ℃ while ℉ is shown.
         window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));
+        QVERIFY(cell_red(rt, 0, 1));
         feed_rt(w.get(), {305, 200, 200, 200});
         QCOMPARE(cell_text(rt, 1, 1), QStringLiteral("86.9℉"));
         QVERIFY(cell_red(rt, 1, 1));
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_6")->text(), QStringLiteral("0"));
         // The stored records count and sound but colour nothing.
         feed_stored(w.get(), {500, 500, 500, 500});
         QVERIFY(!cell_red(child<QTableWidget>(w.get(), "read_table_data"), 0, 1));
         QCOMPARE(sounds.total(), 3);
+    }
+
+    // The fields are the statistics of the values the rows show: 0.7 ℃ and
+    // 0.1 ℃ are the rows 33.3 ℉ and 32.2 ℉, whose mean 32.75 shows 32.8 ℉
+    // (the readings' own mean, 32.72 ℉, would show 32.7).
+    void fields_are_the_rows_statistics_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("real time") << false;
+        QTest::newRow("stored") << true;
+    }
+    void fields_are_the_rows_statistics()
+    {
+        QFETCH(bool, stored);
+        auto w = open_window("KQ2401");
+        window_kit::click(child<QPushButton>(w.get(), "start_button"));
+        window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));
+        for (quint16 tenths : {7, 1}) {
+            if (stored)
+                feed_stored(w.get(), {tenths});
+            else
+                feed_rt(w.get(), {tenths});
+        }
+        auto *table = child<QTableWidget>(w.get(), stored ? "read_table_data" : "RT_table_data");
+        QCOMPARE(cell_text(table, 0, 1), QStringLiteral("33.3℉"));
+        QCOMPARE(cell_text(table, 1, 1), QStringLiteral("32.2℉"));
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_9")->text(), QStringLiteral("33.3℉"));
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_13")->text(), QStringLiteral("32.2℉"));
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_17")->text(), QStringLiteral("32.8℉"));
+        // The graph holds the rows' values too.
+        auto *plot = child<QCustomPlot>(w.get(), stored ? "read_plot" : "RT_plot");
+        QCOMPARE(plot->graph(0)->data()->at(0)->value, 33.3);
+        QCOMPARE(plot->graph(0)->data()->at(1)->value, 32.2);
+    }
+
+    // Start after an upload shows the real-time page's own fields: a
+    // channel with no reading there ("NULL") shows none, not the stored
+    // records' figures.
+    void start_after_upload_shows_the_realtime_fields()
+    {
+        serialsim::SerialThermometer sim;
+        QVERIFY(sim.ok());
+        sim.set_channels({28000, 200});
+        sim.set_stored({911, 100});
+        auto w = open_window("KQ2402", sim.port_name());
+        testkit::BoxWatcher boxes;
+        upload(w.get(), boxes);
+        QCOMPARE(child<QTableWidget>(w.get(), "read_table_data")->rowCount(), 1);
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_9")->text(), QStringLiteral("91.1℃"));
+        window_kit::click(child<QPushButton>(w.get(), "start_button"));
+        for (const char *f : {"lineEdit_9", "lineEdit_13", "lineEdit_17", "lineEdit_10", "lineEdit_14", "lineEdit_18"})
+            QVERIFY2(child<QLineEdit>(w.get(), f)->text().isEmpty(), f);
+        w->frame_part()->poll_timer()->setInterval(100);
+        auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
+        QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }, 10000));
+        window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        QCOMPARE(cell_text(rt, 0, 1), QStringLiteral("NULL"));
+        for (const char *f : {"lineEdit_9", "lineEdit_13", "lineEdit_17"})
+            QVERIFY2(child<QLineEdit>(w.get(), f)->text().isEmpty(), f);
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_10")->text(), QStringLiteral("20.0℃"));
     }
 
     // ℃ and ℉ back and forth: new readings in the unit shown, nothing drifts.
@@ -548,9 +613,9 @@ private slots:
         };
         check("25.3", 25.3, QStringLiteral("℃"), "before: ");
         window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));
-        check("77.5", 77.54, QStringLiteral("℉"), "clicked: ");
+        check("77.5", 77.5, QStringLiteral("℉"), "clicked: ");   // the point is the row's value
         QVERIFY(poll(3));
-        check("77.5", 77.54, QStringLiteral("℉"), "polled: ");
+        check("77.5", 77.5, QStringLiteral("℉"), "polled: ");
         window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
         window_kit::click(child<QRadioButton>(w.get(), "radioButton"));
         check("25.3", 25.3, QStringLiteral("℃"), "back: ");

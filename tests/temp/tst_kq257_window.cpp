@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <memory>
 
@@ -283,6 +285,14 @@ private slots:
         QCOMPARE(child<QLabel>(w.get(), "H_up_num_2")->text(), QStringLiteral("1"));
         QCOMPARE(child<QLabel>(w.get(), "H_down_num_2")->text(), QStringLiteral("1"));
         QCOMPARE(sounds.total(), 4);
+        // A unit click starts the alarm counts again, shown from the next
+        // reading; the red cells stay.
+        window_kit::click(child<QRadioButton>(w.get(), "radioButton"));
+        w->get_rt_data(reading(t++, 2500, 4500));
+        for (const char *n : {"T_up_num_2", "T_down_num_2", "H_up_num_2", "H_down_num_2"})
+            QCOMPARE(child<QLabel>(w.get(), n)->text(), QStringLiteral("0"));
+        QVERIFY(cell_red(table, 0, 1));
+        QVERIFY(cell_red(table, 3, 2));
     }
 
     // ℃/℉ back and forth leaves tables and graphs exactly as they were.
@@ -325,8 +335,9 @@ private slots:
             window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));
             window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));   // twice: no double conversion
             QCOMPARE(cell_text(rt, 0, 1), QStringLiteral("77.54℉"));
-            QCOMPARE(values(rt_plot, 0).value(0), rt_before[0] * double(1.8f) + 32);
-            QCOMPARE(values(read_plot, 0).value(5), read_before[5] * double(1.8f) + 32);
+            // Each point the value its row shows.
+            QCOMPARE(values(rt_plot, 0).value(0), 77.54);
+            QCOMPARE(values(read_plot, 0).value(5), std::round((read_before[5] * 1.8 + 32) * 100) / 100);
             window_kit::click(child<QRadioButton>(w.get(), "radioButton"));
         }
         QCOMPARE(snapshot(), before);
@@ -339,7 +350,7 @@ private slots:
         QCOMPARE(cell_text(rt, 4, 1), QStringLiteral("68.00℉"));
         window_kit::click(child<QRadioButton>(w.get(), "radioButton"));
         QCOMPARE(cell_text(rt, 4, 1), QStringLiteral("20.00℃"));
-        QCOMPARE(values(rt_plot, 0).value(4), double(2000) * double(0.01f));
+        QCOMPARE(values(rt_plot, 0).value(4), 20.0);
     }
 
     // ℃ → ℉ on the real-time page (after readings) and on the stored page

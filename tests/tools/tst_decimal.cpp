@@ -80,6 +80,7 @@ private slots:
             {"point last", "+5.", "5"},
             {"minus zero", "-0", "0"},
             {"minus zero with decimals", "-0.000", "0.000"},
+            {"zero past 15 decimals", "0.0000000000000000000", "0"},
             {"inf", "-inf", "unreadable"},
             {"Infinity", "Infinity", "unreadable"},
             {"nan", "NaN", "unreadable"},

@@ -17,3 +17,5 @@ foreach(zone Asia/Shanghai America/New_York)
   set_tests_properties(viewer_records_${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${zone}" TIMEOUT 120)
 endforeach()
+# The number domain in every layout, minutes of seeds.
+add_deep_test(tst_viewer_numbers 3000 generated)

@@ -447,13 +447,13 @@ private slots:
                 w.write_string(3, c + 1, QStringList{T0, "3.250", "m/s", "21.5", "℃"}[c]);
         });
         QTest::newRow("KQ278 real-time") << kq278_rt << "" << QStringList{T0, "3.250", "m/s", "21.5", "℃"}
-                                         << QStringList{"3.25m/s", "3.25m/s", "3.25m/s"};
+                                         << QStringList{"3.250m/s", "3.250m/s", "3.250m/s"};
         QTest::newRow("KQ278 real-time km/h") << kq278_rt << "km/h" << QStringList{T0, "11.700", "km/h", "21.5", "℃"}
-                                              << QStringList{"11.70km/h", "11.70km/h", "11.70km/h"};
+                                              << QStringList{"11.700km/h", "11.700km/h", "11.700km/h"};
         const QString kq278_stored = text_book("WVT-8 datasheet", {{"num", "speed", "temp"}, {"1", "3.250m/s", "21.50℃"},
                                                                     {"2", "NULL", "NULL"}});
         QTest::newRow("KQ278 stored knots") << kq278_stored << "knots" << QStringList{"1", "6.305knots", "21.50℃"}
-                                            << QStringList{"6.31knots", "6.31knots", "6.31knots"};
+                                            << QStringList{"6.305knots", "6.305knots", "6.305knots"};
 
         const QString kq186 = text_book("KQ186 datasheet", {{"Date", "Pressure", "unit"}, {T0, "1.500", "kPa"}});
         QTest::newRow("KQ186 as written") << kq186 << "" << QStringList{T0, "1.50", "kPa"}
@@ -555,13 +555,13 @@ private slots:
         });
         QTest::newRow("KQ278 as written") << kq278 << "" << Rows{{T0, "9.000", "km/h", "18.0", "℃"},
                                                                  {T1, "787.400", "ft/m", "18.5", "℃"}}
-                                          << QStringList{"14.40km/h", "9.00km/h", "11.70km/h"};
+                                          << QStringList{"14.400km/h", "9.000km/h", "11.700km/h"};
         QTest::newRow("KQ278 m/s") << kq278 << "m/s" << Rows{{T0, "2.500", "m/s", "18.0", "℃"},
                                                               {T1, "4.000", "m/s", "18.5", "℃"}}
-                                   << QStringList{"4.00m/s", "2.50m/s", "3.25m/s"};
+                                   << QStringList{"4.000m/s", "2.500m/s", "3.250m/s"};
         QTest::newRow("KQ278 km/h") << kq278 << "km/h" << Rows{{T0, "9.000", "km/h", "18.0", "℃"},
                                                                 {T1, "14.400", "km/h", "18.5", "℃"}}
-                                    << QStringList{"14.40km/h", "9.00km/h", "11.70km/h"};
+                                    << QStringList{"14.400km/h", "9.000km/h", "11.700km/h"};
         const QString kq186 = text_book("KQ186 datasheet", {{"Date", "Pressure", "unit"},
                                                             {T0, "250", "Pa"}, {T1, "250", "Pa"},
                                                             {T2, "0.25", "kPa"}, {"12:00:03 2024-01-01", "0.25", "kPa"}});
@@ -873,7 +873,7 @@ wb.save(sys.argv[2])
         QCOMPARE(table_row(a, 1), (QStringList{T1, "2.500", "m/s", "18.25", "℃"}));
         radio(a, "m/s")->click();
         QCOMPARE(table_row(a, 0), (QStringList{T0, "2.500", "m/s", "18.5", "℃"}));
-        QCOMPARE(boxes(a, 1), (QStringList{"2.50m/s", "2.50m/s", "2.50m/s"}));
+        QCOMPARE(boxes(a, 1), (QStringList{"2.500m/s", "2.500m/s", "2.500m/s"}));
 
         import_data b(nullptr, stored);
         QVERIFY(b.date_column());
@@ -930,7 +930,8 @@ wb.save(sys.argv[2])
                "ws.append(['Date', 'Decibels', 'weight'])\n"
                "for t, v in [('12:00:00', '41.5'), ('12:00:01', '1e400'), ('12:00:02', '42.5'), ('12:00:03', '1E+25')]:\n"
                "    ws.append([t + ' 2024-01-01', v, 'dbA'])\n"
-            << "" << Rows{{T0, "41.5", "dbA"}, {T1, "1e400", "dbA"}, {T2, "42.5", "dbA"}, {T3, "1E+25", "dbA"}}
+            << "" << Rows{{T0, "41.5", "dbA"}, {T1, "unreadable: 1e400", "dbA"}, {T2, "42.5", "dbA"},
+                          {T3, "unreadable: 1E+25", "dbA"}}
             << QStringList{"42.50", "41.50", "42.00"} << "" << 2 << t0 << t2;
         // A date format belongs to the time column: a reading shown
         // through one is still the reading.
@@ -957,7 +958,7 @@ wb.save(sys.argv[2])
                "ws.append([2, '5.0mph', '21.0℃'])\n"
                "ws.append([3, '6.000m/s', '22.0℃'])\n"
             << "km/h" << Rows{{"1", "14.400km/h", "20.0℃"}, {"2", "5.0mph", "21.0℃"}, {"3", "21.600km/h", "22.0℃"}}
-            << QStringList{"21.60km/h", "14.40km/h", "18.00km/h"} << "" << 2 << 1.0 << 3.0;
+            << QStringList{"21.600km/h", "14.400km/h", "18.000km/h"} << "" << 2 << 1.0 << 3.0;
         // 20 oz/in² is 0.0878… kg/cm², cut to the window's three decimals;
         // the boxes show three too, as the window's do.
         QTest::newRow("C3 unit written with a superscript")

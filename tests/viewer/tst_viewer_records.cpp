@@ -4,6 +4,7 @@
 // time) and counted, as viewer_check works out from the table.
 #include "import_data/import_data.h"
 #include "testkit.h"
+#include "unit_expect.h"
 #include "viewer_check.h"
 #include "workbook/workbook.h"
 
@@ -147,22 +148,12 @@ class tst_viewer_records : public QObject
 
     QString write(const Book &b)
     {
-        workbook::Writer w;
-        w.write_string(1, 1, b.title);
-        for (int r = 0; r < b.rows.size(); ++r)
-            for (int c = 0; c < b.rows[r].size(); ++c) {
-                bool number = false;
-                const double d = b.rows[r][c].toDouble(&number);
-                if (b.numbers && r > 0 && c > 0 && number)
-                    w.write_number(r + 2, c + 1, d);
-                else
-                    w.write_string(r + 2, c + 1, b.rows[r][c]);
-            }
-        const QString path = m_dir->file(QStringLiteral("records%1.xlsx").arg(++m_books));
-        QString error;
-        if (!w.save(path, &error))
-            qWarning() << error;
-        return path;
+        return unit_expect::write_book(m_dir->file(QStringLiteral("records%1.xlsx").arg(++m_books)), b.title, b.rows,
+                                       [&](int r, int c) {
+                                           bool number = false;
+                                           b.rows[r][c].toDouble(&number);
+                                           return b.numbers && r > 0 && c > 0 && number;
+                                       });
     }
 
     // The first fault of the book in the viewer; empty when it holds. With
