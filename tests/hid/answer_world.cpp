@@ -206,11 +206,6 @@ QString Case::describe() const
     return d.join(", ");
 }
 
-bool pending_drawn()
-{
-    return qEnvironmentVariableIntValue("SENSAVO_PENDING") == 1;
-}
-
 Case generate(quint32 seed)
 {
     // Drawn in the order the first generator drew, so that each seed keeps
@@ -296,13 +291,6 @@ Case generate(quint32 seed)
         c.steps << Step{Step::Click, more(0, 3), more(0, 1)};
     else if (cut)
         c.steps << Step{Step::Cut, more(0, 1) ? more(1, reports + 1) : cut};
-    if (!pending_drawn()) {
-        for (Step &s : c.steps)
-            if (s.kind == Step::Late)
-                s.a = std::min(s.a, give_up_ms - 100);
-        c.steps.erase(std::remove_if(c.steps.begin(), c.steps.end(), [](const Step &s) { return s.kind == Step::Click; }),
-                      c.steps.end());
-    }
     return c;
 }
 

@@ -97,12 +97,6 @@ struct Case
     QString describe() const;
 };
 
-// Answers past the 5 s a poll waits and Escape and clicks during an upload
-// lose rows in the links as they stand (a poll given up at 5 s drops its
-// late answer; an upload under polling never ends); they are drawn only
-// with SENSAVO_PENDING=1 until the links' mends land, and cut back to what
-// the links keep otherwise.
-bool pending_drawn();
 Case generate(quint32 seed);
 
 // ---- what the instruments send

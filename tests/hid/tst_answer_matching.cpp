@@ -412,9 +412,8 @@ private slots:
         c.steps = {Step{Step::Cut, 3}};
         QTest::newRow("KQ291: cut before a whole last block's second half") << c;
         // Answers past the 5 s a poll waits and past the 30 s it is owed;
-        // Escape and a click during an upload: drawn once the links are
-        // mended (SENSAVO_PENDING=1 until then).
-        if (world::pending_drawn()) {
+        // Escape and a click during an upload.
+        {
             for (const char *model : {"KQ257", "KQ285", "KQ291"}) {
                 Case p;
                 p.model = model;
