@@ -153,14 +153,14 @@ void KQ174_INTERFACE::set_limit_slot(QVector<double> limit_data_input)
     mode_limits = limit_data_input;
 }
 
-void KQ174_INTERFACE::mode_alarm(float value, quint8 mode)
+void KQ174_INTERFACE::mode_alarm(double value, quint8 mode)
 {
     // Only the five modes have limits; a short vector leaves the later
     // modes unchecked rather than read past its end.
     const int upper_at = 2 * int(mode);
     if (mode >= kq174::MODE_COUNT || upper_at + 1 >= mode_limits.size())
         return;
-    const double v = double(value);
+    const double v = value;
     if (v > mode_limits[upper_at]) {
         app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
         ++high_alarm_count;
@@ -233,7 +233,7 @@ void KQ174_INTERFACE::get_rt_data(QQueue<quint16> queue)
     }
     // A mode without a button is a mode of its own: its row names no unit
     // (as a stored record of it), and it is in no graph or box.
-    const double value = double(rt.value);
+    const double value = rt.value;
     add_rt_table_row(rt.time, value);
     if (rt.mode >= kq174::MODE_COUNT)
         ui->RT_table_data->item(ui->RT_table_data->rowCount() - 1, 2)->setText(QString());

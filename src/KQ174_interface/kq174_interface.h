@@ -94,7 +94,7 @@ private:
     // Graphs and statistics of one mode: those of `mode` from now on.
     void show_mode(int mode);
     void show_shown_statistics();
-    void mode_alarm(float value, quint8 mode);
+    void mode_alarm(double value, quint8 mode);
     void enable_mode_choice(bool on);
     void fit_speed_gauge();
     QRadioButton *mode_radio(int mode) const;

@@ -11,10 +11,12 @@ namespace {
 constexpr int RT_WORDS = 7;
 constexpr int RECORD_WORDS = 5;
 
-float tenths(quint16 low, quint16 high)
+// In double: every signed 32-bit count of tenths keeps its last digit
+// (single precision loses it above 1677721.6).
+double tenths(quint16 low, quint16 high)
 {
     const qint32 raw = qint32(quint32(high) << 16 | low);
-    return float(raw) / 10.0f;
+    return double(raw) / 10.0;
 }
 
 }
@@ -67,7 +69,7 @@ int gauge_max(int mode)
 double stored_value(const KQ174_SAVE_ITEM &item)
 {
     // Signed, as in the real-time answer: a stored -1.0 is not 429496736.0.
-    return double(float(qint32(item.value)) / 10.0f);
+    return double(qint32(item.value)) / 10.0;
 }
 
 }

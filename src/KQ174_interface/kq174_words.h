@@ -23,8 +23,8 @@ constexpr int MODE_COUNT = 5;
 struct RealTime
 {
     quint32 time = 0;
-    float value = 0;
-    float temperature = 0;   // ℃
+    double value = 0;
+    double temperature = 0;   // ℃
     quint8 mode = 0;
 };
 
@@ -40,8 +40,7 @@ QVector<KQ174_SAVE_ITEM> decode_stored(const QQueue<quint16> &words);
 QString unit_text(int mode);
 // Top of the speed gauge for the mode (0 for an unknown one).
 int gauge_max(int mode);
-// A stored reading in the unit: the unsigned tenths divided in single
-// precision, as the instrument's own software shows them.
+// A stored reading in the unit, from its signed tenths.
 double stored_value(const KQ174_SAVE_ITEM &item);
 
 }

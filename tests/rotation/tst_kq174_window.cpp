@@ -200,6 +200,14 @@ private slots:
                                                     << "Speed:" << 1999;
         QTest::newRow("-10 ℃ leaves the needle at 0") << 5u << 0xFFFFFF9Cu << 2 << "0.5" << "ft/min" << 0.5 << 0.0
                                                     << "Speed:" << 9999;
+        // The ends of the 32-bit word: the last tenth is kept (single
+        // precision read 214748368.0 for 214748364.7).
+        QTest::newRow("214748364.7 photo RPM") << 0x7FFFFFFFu << 250u << 4 << "214748364.7" << "Photo RPM" << 99999.0
+                                               << 25.0 << "Speed:" << 99999;
+        QTest::newRow("-214748364.8 m") << 0x80000000u << 250u << 0 << "-214748364.8" << "m" << 0.0 << 25.0 << "m:"
+                                        << 99999;
+        QTest::newRow("1677721.7 m") << 16777217u << 250u << 0 << "1677721.7" << "m" << 99999.0 << 25.0 << "m:"
+                                     << 99999;
         // A mode the instrument does not define: the dial's unit in force
         // stays, the title says "Speed:", the range stays that of mode 0;
         // its row names no unit (a mode of its own, in no mode's graph).
@@ -375,7 +383,7 @@ private slots:
         QCOMPARE(win.rt_table()->rowCount(), 2);
         QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->dataCount(), 1);
         QCOMPARE(win.get<QCustomPlot>("RT_plot")->graph(0)->data()->at(0)->value,
-                 double(rig::text_at(win.rt_table(), 1, 1).toFloat()));
+                 rig::text_at(win.rt_table(), 1, 1).toDouble());
     }
 
     // After an upload, Pause hands the mode choice back to the instrument:
