@@ -3,6 +3,7 @@
 // and statistics, each record of it one point (none for a record without a
 // time) and counted, as viewer_check works out from the table.
 #include "import_data/import_data.h"
+#include "generated.h"
 #include "testkit.h"
 #include "unit_expect.h"
 #include "viewer_check.h"
@@ -287,15 +288,18 @@ private slots:
         QVERIFY2(f.isEmpty(), qPrintable(f + "\n" + listing(b)));
     }
 
-    // Seeds 1 to 60 here; SENSAVO_SEEDS=N runs seeds 1 to N.
+    // Seeds 1 to 60 are the fixed ones.
     void generated()
     {
-        const int seeds = qEnvironmentVariableIsSet("SENSAVO_SEEDS") ? qEnvironmentVariableIntValue("SENSAVO_SEEDS")
-                                                                      : 60;
-        for (int seed = 1; seed <= seeds; ++seed) {
-            const Book b = generate(quint32(seed));
+        QList<quint32> fixed;
+        for (quint32 s = 1; s <= 60; ++s)
+            fixed << s;
+        for (quint32 seed : testkit::seeds(fixed)) {
+            const Book b = generate(seed);
             const QString f = fault(b);
-            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("seed %1: %2\n%3").arg(seed).arg(f, listing(b))));
+            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("seed %1: %2\n%3\n%4")
+                                                 .arg(seed)
+                                                 .arg(f, listing(b), testkit::replay_command("generated", seed))));
         }
     }
 };
