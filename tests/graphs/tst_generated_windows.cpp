@@ -343,8 +343,9 @@ class tst_generated_windows : public QObject
         const Model &m = r.m;
         const Rec &x = row.rec;
         if (m.mode_limits) {
-            // Its own limits per mode; the statistics' fixed ±65535 colour the cell.
-            row.red[0] = less(dec(65535, 0), x.reading) || less(x.reading, dec(-65535, 0));
+            // Its own limits per mode, which colour no cell; the statistics'
+            // limits are never set, and a limit never set colours nothing,
+            // however far out the reading (a 70000 rpm reading is no alarm).
             if (r.in_range(x.mode)) {
                 const Limits &l = r.limits[x.mode];
                 r.high[0] += less(l.upper, x.reading) ? 1 : 0;
@@ -776,7 +777,7 @@ private slots:
     // One function a model, so that each can be run (and replayed) alone.
     void kq285_data() { testkit::seed_rows({1, 2}); }
     void kq285() { QFETCH(quint32, seed); run_seed("kq285", model("KQ285"), seed); }
-    void kq174_data() { testkit::seed_rows({1, 2}); }
+    void kq174_data() { testkit::seed_rows({1, 2, 5, 14, 17, 21, 25}); }
     void kq174() { QFETCH(quint32, seed); run_seed("kq174", model("KQ174"), seed); }
     void kq186_data() { testkit::seed_rows({1, 2}); }
     void kq186() { QFETCH(quint32, seed); run_seed("kq186", model("KQ186"), seed); }
@@ -847,6 +848,13 @@ private slots:
                                                                      Rec{1600000002u, dec(200, 1), 7},
                                                                      Rec{1600000004u, dec(300, 1), 255}}},
                                         {Op::Export}};
+        // Readings past ±65535 (the statistics' limits never set) up to the
+        // ends of their signed 32-bit tenths: no red cell, every digit kept.
+        const auto tenth = [](qint64 t, quint32 n) { return Step{Op::Poll, -1, {Rec{T0 + n, dec(t, 1), 0}}}; };
+        QTest::newRow("KQ174 readings past 65535 to the 32-bit ends, exported")
+            << "KQ174" << QVector<Step>{{Op::Start}, tenth(-2147483647 - 1, 1), tenth(2147483647, 2),
+                                        tenth(700000, 3), tenth(-700000, 4), tenth(655350, 5), tenth(-655350, 6),
+                                        tenth(655351, 7), tenth(-655351, 8), {Op::Export}};
         QTest::newRow("KQ186 unit code of no radio")
             << "KQ186" << QVector<Step>{{Op::Start}, poll(10000, 1), {Op::Poll, 14, {Rec{T0 + 2, dec(5000, 2), 14}}},
                                         {Op::Click, 2}, poll(2000, 3)};
