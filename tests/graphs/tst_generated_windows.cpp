@@ -299,8 +299,10 @@ class tst_generated_windows : public QObject
 
     // The sound level meter keeps its records in blocks listed by date: a
     // record a block here, one of no time in a block whose date is none (a
-    // clock never set). The operator picks the first record's date, which
-    // brings the blocks from its first to its last place in the list.
+    // clock never set). The operator picks the first record's line: a date
+    // brings the blocks from its first to its last place in the list; blocks
+    // of no date are listed run by run, each run a line that brings that run
+    // alone.
     QString upload_by_date(Run &r, const QVector<Rec> &records)
     {
         using Block = hidsim::Kq291Instrument::Block;
@@ -317,15 +319,30 @@ class tst_generated_windows : public QObject
         }
         static_cast<hidsim::Kq291Instrument &>(*r.device).set_blocks(blocks);
         const QString date = dates.first();
-        const int first = dates.indexOf(date), last = dates.lastIndexOf(date);
+        const int first = 0;
+        int last = dates.lastIndexOf(date);
+        QString line = date;
+        if (date.isEmpty()) {
+            last = 0;
+            while (last + 1 < dates.size() && dates[last + 1].isEmpty())
+                ++last;
+            line = last == 0 ? QCoreApplication::translate("SAVE_DATA_INDEX", "No date (record set %1)").arg(1)
+                             : QCoreApplication::translate("SAVE_DATA_INDEX", "No date (record sets %1 to %2)")
+                                   .arg(1)
+                                   .arg(last + 1);
+        }
         QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>();
         if (!dialog)
             return "no record index dialog";
         auto *list = dialog->findChild<QListWidget *>("listWidget");
-        const QList<QListWidgetItem *> items = list->findItems(date, Qt::MatchExactly);
-        if (items.isEmpty())
-            return "no date " + date + " to choose";
+        const QList<QListWidgetItem *> items = list->findItems(line, Qt::MatchExactly);
+        if (items.isEmpty()) {
+            QStringList listed;
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            return "no line \"" + line + "\" to choose among \"" + listed.join("\", \"") + "\"";
+        }
         list->setCurrentItem(items.first());
         auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
         QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click", Qt::QueuedConnection);
@@ -783,9 +800,9 @@ private slots:
     void kq186() { QFETCH(quint32, seed); run_seed("kq186", model("KQ186"), seed); }
     void kq263_data() { testkit::seed_rows({1, 2}); }
     void kq263() { QFETCH(quint32, seed); run_seed("kq263", model("KQ263"), seed); }
-    void kq278_data() { testkit::seed_rows({1, 2, 99}); }
+    void kq278_data() { testkit::seed_rows({1, 2, 18, 29, 68, 99, 186}); }
     void kq278() { QFETCH(quint32, seed); run_seed("kq278", model("KQ278"), seed); }
-    void kq291_data() { testkit::seed_rows({1, 2}); }
+    void kq291_data() { testkit::seed_rows({1, 2, 10, 20, 23}); }
     void kq291() { QFETCH(quint32, seed); run_seed("kq291", model("KQ291"), seed); }
     void kq257_data() { testkit::seed_rows({1, 2, 53, 59}); }
     void kq257() { QFETCH(quint32, seed); run_seed("kq257", model("KQ257"), seed); }
