@@ -218,8 +218,8 @@ class tst_generated_windows : public QObject
     Rec generated_record(const Model &m, QRandomGenerator &g, bool stored, quint32 time, int mode)
     {
         Rec r{time, m.reading(g, stored), mode};
-        if (m.name == QLatin1String("KQ257"))
-            r.second = dec(usual_or_any(g, 0, 10000, 0, 65535), 2);
+        if (m.second_reading)
+            r.second = m.second_reading(g);
         return r;
     }
 
@@ -236,7 +236,11 @@ class tst_generated_windows : public QObject
                 out << out.last();
                 continue;
             }
-            const quint32 t = g.bounded(6) == 0 ? 0u : 1600000000u + quint32(g.bounded(0, int(m.stored_span)));
+            quint32 t = g.bounded(6) == 0 ? 0u : 1600000000u + quint32(g.bounded(0, int(m.stored_span)));
+            if (m.wide_times && g.bounded(8) == 0) {
+                const quint32 ends[] = {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+                t = ends[g.bounded(3)];
+            }
             int mode = m.modes ? (one_mode ? only : g.bounded(m.instrument_modes)) : 0;
             if (m.odd_stored && g.bounded(10) == 0)
                 mode = m.odd_codes[g.bounded(m.odd_codes.size())];
@@ -257,6 +261,10 @@ class tst_generated_windows : public QObject
     {
         QVector<Step> steps;
         quint32 time = T0;
+        // Now and then a clock that passes 2^31 during the run, or one near
+        // 2^32 (the 24 steps add at most 1200000 s: no wrap).
+        if (m.wide_times && g.bounded(4) == 0)
+            time = g.bounded(2) ? 0x80000000u - quint32(g.bounded(1, 60000)) : 0xFFFFFFFFu - 1200000u;
         for (int i = 0; i < 24; ++i) {
             const int r = g.bounded(100);
             if (r < 35) {
@@ -679,6 +687,14 @@ class tst_generated_windows : public QObject
                 return QString("dial %1, the last reading %2").arg(text, rounded(exact, qMax(dd, 2)));
         }
 
+        // The second dial: the last reading's other quantity, as sent.
+        if (r.have_last && m.second_dial) {
+            const QString text = r.get<GaugeSpeed>(m.second_dial)->value_text();
+            if ((!text.isEmpty() || r.counters_fresh) && text != rounded(r.last.second, qMax(1, decimals_of(text))))
+                return QString("%1 %2, the last reading's %3")
+                    .arg(m.second_dial, text, rounded(r.last.second, qMax(1, decimals_of(text))));
+        }
+
         // Every mode in the table can be shown by a control of the page; the
         // window's own choice never leaves its rows off graph and boxes.
         if (m.modes) {
@@ -872,6 +888,11 @@ private slots:
             << "KQ174" << QVector<Step>{{Op::Start}, tenth(-2147483647 - 1, 1), tenth(2147483647, 2),
                                         tenth(700000, 3), tenth(-700000, 4), tenth(655350, 5), tenth(-655350, 6),
                                         tenth(655351, 7), tenth(-655351, 8), {Op::Export}};
+        // The viewer's "ALL" reads 全部 after a switch to Chinese; the graph and
+        // boxes still hold the first row's mode.
+        QTest::newRow("KQ174 export of several modes reopened after a switch to Chinese")
+            << "KQ174" << QVector<Step>{{Op::Upload, 0, recs(4, {1234, 99})}, {Op::Upload}, {Op::Start},
+                                        tenth(50, 1), {Op::Language}, {Op::Upload, 0, mixed}, {Op::Export}};
         QTest::newRow("KQ186 unit code of no radio")
             << "KQ186" << QVector<Step>{{Op::Start}, poll(10000, 1), {Op::Poll, 14, {Rec{T0 + 2, dec(5000, 2), 14}}},
                                         {Op::Click, 2}, poll(2000, 3)};
