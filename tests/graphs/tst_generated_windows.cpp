@@ -286,8 +286,10 @@ class tst_generated_windows : public QObject
 
     // The sound level meter keeps its records in blocks listed by date: a
     // record a block here, one of no time in a block whose date is none (a
-    // clock never set). The operator picks the first record's date, which
-    // brings the blocks from its first to its last place in the list.
+    // clock never set). The operator picks the first record's line: a date
+    // brings the blocks from its first to its last place in the list; blocks
+    // of no date are listed run by run, each run a line that brings that run
+    // alone.
     QString upload_by_date(Run &r, const QVector<Rec> &records)
     {
         using Block = hidsim::Kq291Instrument::Block;
@@ -304,15 +306,30 @@ class tst_generated_windows : public QObject
         }
         static_cast<hidsim::Kq291Instrument &>(*r.device).set_blocks(blocks);
         const QString date = dates.first();
-        const int first = dates.indexOf(date), last = dates.lastIndexOf(date);
+        const int first = 0;
+        int last = dates.lastIndexOf(date);
+        QString line = date;
+        if (date.isEmpty()) {
+            last = 0;
+            while (last + 1 < dates.size() && dates[last + 1].isEmpty())
+                ++last;
+            line = last == 0 ? QCoreApplication::translate("SAVE_DATA_INDEX", "No date (record set %1)").arg(1)
+                             : QCoreApplication::translate("SAVE_DATA_INDEX", "No date (record sets %1 to %2)")
+                                   .arg(1)
+                                   .arg(last + 1);
+        }
         QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>();
         if (!dialog)
             return "no record index dialog";
         auto *list = dialog->findChild<QListWidget *>("listWidget");
-        const QList<QListWidgetItem *> items = list->findItems(date, Qt::MatchExactly);
-        if (items.isEmpty())
-            return "no date " + date + " to choose";
+        const QList<QListWidgetItem *> items = list->findItems(line, Qt::MatchExactly);
+        if (items.isEmpty()) {
+            QStringList listed;
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            return "no line \"" + line + "\" to choose among \"" + listed.join("\", \"") + "\"";
+        }
         list->setCurrentItem(items.first());
         auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
         QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click", Qt::QueuedConnection);
@@ -330,8 +347,9 @@ class tst_generated_windows : public QObject
         const Model &m = r.m;
         const Rec &x = row.rec;
         if (m.mode_limits) {
-            // Its own limits per mode; the statistics' fixed ±65535 colour the cell.
-            row.red[0] = less(dec(65535, 0), x.reading) || less(x.reading, dec(-65535, 0));
+            // Its own limits per mode, which colour no cell; the statistics'
+            // limits are never set, and a limit never set colours nothing,
+            // however far out the reading (a 70000 rpm reading is no alarm).
             if (r.in_range(x.mode)) {
                 const Limits &l = r.limits[x.mode];
                 r.high[0] += less(l.upper, x.reading) ? 1 : 0;
@@ -756,15 +774,15 @@ private slots:
     // One function a model, so that each can be run (and replayed) alone.
     void kq285_data() { testkit::seed_rows({1, 2}); }
     void kq285() { QFETCH(quint32, seed); run_seed("kq285", model("KQ285"), seed); }
-    void kq174_data() { testkit::seed_rows({1, 2}); }
+    void kq174_data() { testkit::seed_rows({1, 2, 5, 14, 17, 21, 25}); }
     void kq174() { QFETCH(quint32, seed); run_seed("kq174", model("KQ174"), seed); }
     void kq186_data() { testkit::seed_rows({1, 2}); }
     void kq186() { QFETCH(quint32, seed); run_seed("kq186", model("KQ186"), seed); }
     void kq263_data() { testkit::seed_rows({1, 2}); }
     void kq263() { QFETCH(quint32, seed); run_seed("kq263", model("KQ263"), seed); }
-    void kq278_data() { testkit::seed_rows({1, 2, 99}); }
+    void kq278_data() { testkit::seed_rows({1, 2, 18, 29, 68, 99, 186}); }
     void kq278() { QFETCH(quint32, seed); run_seed("kq278", model("KQ278"), seed); }
-    void kq291_data() { testkit::seed_rows({1, 2}); }
+    void kq291_data() { testkit::seed_rows({1, 2, 10, 20, 23}); }
     void kq291() { QFETCH(quint32, seed); run_seed("kq291", model("KQ291"), seed); }
     void kq257_data() { testkit::seed_rows({1, 2, 53, 59}); }
     void kq257() { QFETCH(quint32, seed); run_seed("kq257", model("KQ257"), seed); }
@@ -827,6 +845,13 @@ private slots:
                                                                      Rec{1600000002u, dec(200, 1), 7},
                                                                      Rec{1600000004u, dec(300, 1), 255}}},
                                         {Op::Export}};
+        // Readings past ±65535 (the statistics' limits never set) up to the
+        // ends of their signed 32-bit tenths: no red cell, every digit kept.
+        const auto tenth = [](qint64 t, quint32 n) { return Step{Op::Poll, -1, {Rec{T0 + n, dec(t, 1), 0}}}; };
+        QTest::newRow("KQ174 readings past 65535 to the 32-bit ends, exported")
+            << "KQ174" << QVector<Step>{{Op::Start}, tenth(-2147483647 - 1, 1), tenth(2147483647, 2),
+                                        tenth(700000, 3), tenth(-700000, 4), tenth(655350, 5), tenth(-655350, 6),
+                                        tenth(655351, 7), tenth(-655351, 8), {Op::Export}};
         QTest::newRow("KQ186 unit code of no radio")
             << "KQ186" << QVector<Step>{{Op::Start}, poll(10000, 1), {Op::Poll, 14, {Rec{T0 + 2, dec(5000, 2), 14}}},
                                         {Op::Click, 2}, poll(2000, 3)};
