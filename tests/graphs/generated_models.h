@@ -20,6 +20,7 @@
 // hundredths of ℃ and unsigned hundredths of %RH.
 #include "decimal_expect.h"
 #include "general_instrument.h"
+#include "generated_limits.h"
 #include "instrument_words.h"
 #include "model_kq291.h"
 
@@ -53,11 +54,6 @@ struct Rec
     Dec reading;
     int mode;            // the weighting, tachometer mode or unit code it was taken in
     Dec second = {4500, 2};   // KQ257: the humidity
-};
-
-struct Limits
-{
-    Dec upper, lower;
 };
 
 struct Model

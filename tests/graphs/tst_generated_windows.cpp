@@ -21,13 +21,13 @@
 #include "generated.h"
 #include "generated_models.h"
 #include "sound_rig.h"
+#include "test_clock.h"
 #include "viewer_check.h"
 #include "window_expect.h"
 #include "window_kit.h"
 
 #include "import_data/import_data.h"
 #include "save_data_index/save_data_index.h"
-#include "usb_help/answer_match.h"
 #include "gauge/gaugespeed.h"
 
 #include <QComboBox>
@@ -41,7 +41,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 using namespace generated;
@@ -76,12 +75,8 @@ struct Step
                          .arg(x.mode);
             t += " [" + r.join(' ') + "]";
         }
-        if (op == Op::Limits) {
-            QStringList r;
-            for (const Limits &l : limits)
-                r << text_of(l.upper.m, l.upper.s) + ".." + text_of(l.lower.m, l.lower.s);
-            t += " [" + (r.isEmpty() ? QString("off") : r.join(' ')) + "]";
-        }
+        if (op == Op::Limits)
+            t += limits_text(limits);
         return t;
     }
 };
@@ -247,14 +242,6 @@ class tst_generated_windows : public QObject
             out << generated_record(m, g, true, t, mode);
         }
         return out;
-    }
-
-    Limits limit_pair(QRandomGenerator &g, int lo, int hi)
-    {
-        int a = g.bounded(lo, hi), b = g.bounded(lo, hi);
-        if ((a < b) != (g.bounded(6) == 0))
-            std::swap(a, b);   // mostly upper above lower, now and then inverted
-        return Limits{dec(25 * a, 2), dec(25 * b, 2)};
     }
 
     QVector<Step> sequence(const Model &m, QRandomGenerator &g)
@@ -795,18 +782,11 @@ class tst_generated_windows : public QObject
             QFAIL(qPrintable(report));
     }
 
-private slots:
-    void initTestCase()
-    {
-        // The zone of the process (ctest runs this suite in two); UTC when unset.
-        if (qgetenv("TZ").isEmpty())
-            qputenv("TZ", "UTC");
-        tzset();
-        // The links' waits (the silence that ends an upload) at a tenth of the program's.
-        answer_match::set_time_scale(0.1);
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
+    // The links' waits (the silence that ends an upload) at a tenth of the
+    // program's; the zone of the process (ctest runs this suite in two), UTC when unset.
+    testkit::TestClock m_clock{0.1, testkit::ZoneUnlessSet{"UTC"}};
 
+private slots:
     // One function a model, so that each can be run (and replayed) alone.
     void kq285_data() { testkit::seed_rows({1, 2}); }
     void kq285() { QFETCH(quint32, seed); run_seed("kq285", model("KQ285"), seed); }
