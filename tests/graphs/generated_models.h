@@ -65,6 +65,12 @@ struct Model
     bool modes = false;
     // Real-time answers carry the instrument's mode or unit, which the window follows.
     bool follows = false;
+    // A click goes to the instrument before the first Start too.
+    bool clicks_reach_before_start = true;
+    // After an upload click a click only picks the stored records shown,
+    // until a Start or Pause; else it goes whenever the upload button is
+    // unchecked.
+    bool upload_holds_clicks = true;
     bool upload = false;
     bool click_clears = false;   // a unit click clears the window
     int instrument_modes = 1;    // codes with a radio
@@ -214,6 +220,7 @@ inline const QVector<Model> &models()
         windowed<KQ174_INTERFACE>(m);
         m.modes = m.follows = m.upload = true;
         m.instrument_modes = 5;
+        m.clicks_reach_before_start = false;   // its radios are locked until then anyway
         m.odd_codes = {5, 9, 255};   // the mode is the word's low byte
         m.odd_stored = true;
         m.reading = [](QRandomGenerator &g, bool) {
@@ -259,6 +266,7 @@ inline const QVector<Model> &models()
         m.radios = radio_names(14);
         windowed<KQ186_INTERFACE>(m);
         m.follows = m.upload = true;
+        m.upload_holds_clicks = false;
         m.instrument_modes = 14;
         m.odd_codes = {14, 15, 255, 261};
         // Quarters of a pascal: exact in single precision.
