@@ -208,7 +208,7 @@ struct Run
     {
         return testkit::wait_until([&] {
             return !rig::waiting_box_visible() && get<QTableWidget>("read_table_data")->rowCount() == rows;
-        }, 15000);
+        });
     }
     void reset_counts()
     {
@@ -424,8 +424,7 @@ class tst_generated_windows : public QObject
             const quint32 pc = quint32(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0));
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
-            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; },
-                                     4000))
+            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }))
                 return "the reading made no row";
             const QString stray = r.no_stray_commands();
             if (!stray.isEmpty())
@@ -470,7 +469,7 @@ class tst_generated_windows : public QObject
                 // This unit uploads the records again in the new unit.
                 const size_t asked = r.inst->received(2).size();
                 QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000))
+                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }))
                     return "the unit click asked for no upload";
                 if (!r.wait_upload(r.script->stored.size()))
                     return "the unit click's upload brought no rows";
@@ -509,7 +508,7 @@ class tst_generated_windows : public QObject
                 r.inst->set_stored_frames(s.records.size());
                 const size_t asked = r.inst->received(2).size();
                 QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000))
+                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }))
                     return "the upload asked the instrument for nothing";
                 if (!r.wait_upload(s.records.size()))
                     return "the upload brought no rows";
