@@ -477,7 +477,7 @@ private slots:
     // One function a variant (four, one and two channels), each run and replayed alone.
     void kq240_data()
     {
-        testkit::seed_rows({1, 2, 3, 17, 19, 65, 68, 79, 81, 109, 110, 123, 134, 143, 148, 150, 169});
+        testkit::seed_rows({1, 2, 3, 17, 19, 65, 68, 79, 81, 109, 110, 123, 134, 143, 148, 150, 169, 888});
     }
     void kq240() { QFETCH(quint32, seed); run_seed("kq240", "KQ240", seed); }
     void kq2401_data() { testkit::seed_rows({1, 2, 3, 107, 111, 145}); }
