@@ -216,6 +216,25 @@ struct Run
     }
 };
 
+// The graph's points stand at these times, one each.
+QString check_keys(const QCPGraph *g, QVector<double> want)
+{
+    QVector<double> drawn;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+        drawn << it->key;
+    std::sort(want.begin(), want.end());
+    std::sort(drawn.begin(), drawn.end());
+    if (drawn == want)
+        return QString();
+    const auto list = [](const QVector<double> &k) {
+        QStringList out;
+        for (int i = 0; i < k.size() && i < 8; ++i)
+            out << QString::number(k[i], 'f', 0);
+        return out.join(' ') + (k.size() > 8 ? " …" : "");
+    };
+    return QString("graph points at times %1, the rows' %2").arg(list(drawn), list(want));
+}
+
 QString text_with(Dec v, int decimals)
 {
     return decimals < 0 ? text_of(v.m, v.s) : rounded(v, decimals);
@@ -632,7 +651,9 @@ class tst_generated_windows : public QObject
 
         // Graph and boxes: the shown values of the rows of the mode on view.
         QVector<Dec> values, humidity, points, humidity_points;
-        for (const Rec &x : rows) {
+        QVector<double> keys;   // the rows' times, or the PC's
+        for (int i = 0; i < rows.size(); ++i) {
+            const Rec &x = rows[i];
             if (m.modes && x.mode != r.shown)
                 continue;
             const Dec v = m.value(x.reading, in);
@@ -641,12 +662,15 @@ class tst_generated_windows : public QObject
             if (!stored || x.time != 0 || m.stored_by_number) {
                 points << v;
                 humidity_points << x.second;
+                keys << double(!stored && (m.rt_row_pc_time || m.rt_graph_pc_time) ? r.rt[i].pc : x.time);
             }
         }
         const int d = m.row_decimals(in, stored);
         const double half = 0.5 / double(ten(d));
         const double span = stored ? -1 : SPANS[r.span];
         QString fault = check_graph(r.graph(), points, half, span);
+        if (fault.isEmpty() && !(stored && m.stored_by_number))
+            fault = check_keys(r.graph(), keys);
         if (!fault.isEmpty())
             return fault;
         if (m.name == QLatin1String("KQ257")) {
