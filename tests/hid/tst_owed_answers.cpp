@@ -116,7 +116,9 @@ private slots:
     {
         rig::Boxes boxes(60000);
         Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
-        r.frame()->poll_timer()->setInterval(real_ms(1000));
+        // Ten polls to each 2 s of the upload's silence: some go out within
+        // it however late a loaded machine wakes this thread.
+        r.frame()->poll_timer()->setInterval(real_ms(200));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
         // The records come a little after the command, polls meanwhile.
         hidsim::set_answer_delays(r.path, [](int) { return real_ms(500); });
