@@ -226,8 +226,7 @@ class tst_generated_kq240 : public QObject
             r.sim.set_channels(s.rows.first());
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
-            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; },
-                                     5000))
+            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }))
                 return "the reading made no row";
             Row row{s.rows.first(), quint32(PC_TIME.toSecsSinceEpoch() + r.now)};
             r.span_end = row.pc;
@@ -277,8 +276,10 @@ class tst_generated_kq240 : public QObject
             r.sim.set_stored(words);
             testkit::BoxWatcher watcher;
             window_kit::upload(r.w.get(), watcher);
-            if (!testkit::wait_until([&] { return r.get<QTableWidget>("read_table_data")->rowCount() == s.rows.size(); },
-                                     10000))
+            // On a loaded machine the answer may come after the link's own
+            // time-out has closed the waiting box: its rows follow all the same.
+            if (!testkit::wait_until(
+                    [&] { return r.get<QTableWidget>("read_table_data")->rowCount() == s.rows.size(); }))
                 return "the upload brought no rows";
             r.stored.clear();
             for (const QVector<qint16> &row : s.rows)
@@ -476,7 +477,7 @@ private slots:
     // One function a variant (four, one and two channels), each run and replayed alone.
     void kq240_data()
     {
-        testkit::seed_rows({1, 2, 3, 17, 19, 65, 68, 79, 81, 109, 110, 123, 134, 143, 148, 150, 169});
+        testkit::seed_rows({1, 2, 3, 17, 19, 65, 68, 79, 81, 109, 110, 123, 134, 143, 148, 150, 169, 888});
     }
     void kq240() { QFETCH(quint32, seed); run_seed("kq240", "KQ240", seed); }
     void kq2401_data() { testkit::seed_rows({1, 2, 3, 107, 111, 145}); }
