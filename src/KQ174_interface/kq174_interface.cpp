@@ -40,7 +40,7 @@ KQ174_INTERFACE::KQ174_INTERFACE(QWidget *parent)
     // A mode click goes to the instrument from the first Start on.
     frame->let_choice_reach_instrument(false);
 
-    link = frame::make_hid_link(this);
+    link = frame::make_hid_link(this, kq174::RECORD_WORDS);
     // An upload the instrument never answers must not leave the waiting box up.
     connect(link, &HID_INTERDACE::not_get_any_data, this, &KQ174_INTERFACE::hide_widget);
     link->start(QThread::InheritPriority);

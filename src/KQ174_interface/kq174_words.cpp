@@ -9,7 +9,6 @@ namespace kq174 {
 namespace {
 
 constexpr int RT_WORDS = 7;
-constexpr int RECORD_WORDS = 5;
 
 // In double: every signed 32-bit count of tenths keeps its last digit
 // (single precision loses it above 1677721.6).

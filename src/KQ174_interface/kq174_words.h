@@ -19,6 +19,8 @@ struct KQ174_SAVE_ITEM
 namespace kq174 {
 
 constexpr int MODE_COUNT = 5;
+// Words of one stored record.
+constexpr int RECORD_WORDS = 5;
 
 struct RealTime
 {

@@ -41,7 +41,7 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
-    link = frame::make_hid_link(this);
+    link = frame::make_hid_link(this, 4);
     // Without this an upload nobody answers would leave its box up for good.
     connect(link, &HID_INTERDACE::not_get_any_data, this, &KQ186_INTERFACE::hide_widget);
     link->start(QThread::InheritPriority);

@@ -54,7 +54,7 @@ KQ257_INTERFACE::KQ257_INTERFACE(QWidget *parent)
     m_frame = new frame::ModelFrame(this, config, hooks);
     m_frame->base_init();
 
-    link = frame::make_hid_link(this);
+    link = frame::make_hid_link(this, 4);
     // An upload that brings nothing must not leave the waiting box open.
     connect(link, &HID_INTERDACE::not_get_any_data, this, &KQ257_INTERFACE::hide_widget);
     link->start(QThread::InheritPriority);

@@ -38,7 +38,7 @@ KQ263_INTERFACE::KQ263_INTERFACE(QWidget *parent)
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
-    link = frame::make_hid_link(this);
+    link = frame::make_hid_link(this, 0);   // no upload
     usart_window = new USART_DEBUG(nullptr);
     usart_window->close();   // shown by USART_Check only
     link->start(QThread::InheritPriority);

@@ -60,7 +60,7 @@ KQ278_INTERFACE::KQ278_INTERFACE(QWidget *parent)
     frame = new frame::ModelFrame(this, config, hooks);
     frame->base_init();
 
-    link = frame::make_hid_link(this);
+    link = frame::make_hid_link(this, 4);
     link->set_device_name(QStringLiteral("KQ278"));
     // The record-index dialog's waiting box serves the upload.
     index_dialog = new SAVE_DATA_INDEX(nullptr);

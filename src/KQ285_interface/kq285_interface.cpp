@@ -38,7 +38,7 @@ KQ285_INTERFACE::KQ285_INTERFACE(QWidget *parent)
     unit_group->addButton(ui->radioButton_4, 0);
     unit_group->addButton(ui->radioButton_5, 1);
 
-    link = frame::make_hid_link(this);
+    link = frame::make_hid_link(this, 4);
     connect(link, &HID_INTERDACE::not_get_any_data, this, &KQ285_INTERFACE::hide_widget);
     link->start(QThread::InheritPriority);
 

@@ -31,10 +31,13 @@ inline void connect_frame(HidRunLoop *link, QObject *window)
 // A window's general HID link, not started yet: the window's HID_write_cmd
 // signals become the link's commands; link states, real-time and stored
 // answers reach the window's slots of those names, and what the frame
-// shows of the link reaches the window's frame. The window adds what it
-// does with "no data" and then starts the link.
+// shows of the link reaches the window's frame. Stored records are
+// `record_words` words each (0: the window reads none); a record the
+// window cannot show, cut short or come after the upload, is told in a box
+// after the records shown. The window adds what it does with "no data" and
+// then starts the link.
 template <class Window>
-HID_INTERDACE *make_hid_link(Window *window)
+HID_INTERDACE *make_hid_link(Window *window, int record_words)
 {
     auto *link = new HID_INTERDACE();
     QObject::connect(window, SIGNAL(HID_write_cmd(int)), link, SLOT(HID_interface_cmd(int)));
@@ -43,6 +46,20 @@ HID_INTERDACE *make_hid_link(Window *window)
     QObject::connect(link, &HID_INTERDACE::HID_get_rt_data, window, &Window::get_rt_data);
     QObject::connect(link, &HID_INTERDACE::HID_get_save_data, window, &Window::get_save_data);
     connect_frame(link, window);
+    if (record_words > 0) {
+        auto frame = [window] { return window->template findChild<ModelFrame *>(QString(), Qt::FindDirectChildrenOnly); };
+        // After the window's own slot: its rows are shown first.
+        QObject::connect(link, &HID_INTERDACE::HID_get_save_data, window,
+                         [frame, record_words](const QQueue<quint16> &words) {
+                             ModelFrame *f = frame();
+                             if (f && words.size() % record_words)
+                                 f->records_lost(ModelFrame::RecordsLost::Incomplete, 1);
+                         });
+        QObject::connect(link, &HID_INTERDACE::stored_words_after_upload, window, [frame, record_words](int words) {
+            if (ModelFrame *f = frame())
+                f->records_lost(ModelFrame::RecordsLost::AfterUpload, (words + record_words - 1) / record_words);
+        });
+    }
     return link;
 }
 

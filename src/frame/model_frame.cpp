@@ -308,6 +308,26 @@ void ModelFrame::reading_lost()
                          tr_window("The instrument did not answer a poll for %1 s: its reading is lost.").arg(seconds));
 }
 
+void ModelFrame::records_lost(RecordsLost why, int records)
+{
+    if (records <= 0)
+        return;
+    const char *text = nullptr;
+    switch (why) {
+    case RecordsLost::Incomplete:
+        text = "The stored answer ended inside a record: %1 record(s) could not be read.";
+        break;
+    case RecordsLost::AfterUpload:
+        text = "Stored records came after the upload had ended: %1 record(s) were not taken. Upload again to read them.";
+        break;
+    case RecordsLost::NotUploaded:
+        text = "The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. "
+               "Upload again to read them.";
+        break;
+    }
+    QMessageBox::warning(m_window, tr_window("Records lost"), tr_window(text).arg(records));
+}
+
 void ModelFrame::load_translation(bool chinese)
 {
     const auto language = chinese ? settings_step::Language::Chinese : settings_step::Language::English;

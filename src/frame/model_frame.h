@@ -173,6 +173,13 @@ public:
     // A poll was given up unanswered: the operator is told a reading is
     // lost, once while the instrument stays silent.
     void reading_lost();
+    // Stored records the operator will not see: a box says why and how many.
+    enum class RecordsLost {
+        Incomplete,    // the stored answer ended inside a record
+        AfterUpload,   // stored records came after the upload had ended
+        NotUploaded,   // the record count came after the upload had ended
+    };
+    void records_lost(RecordsLost why, int records);
     bool upload_waiting() const;
 
     // Time span: the left end of the bottom axis for the newest key.

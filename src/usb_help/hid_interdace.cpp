@@ -181,6 +181,7 @@ void HID_INTERDACE::while_not_connected()
     // An upload asked for just before the device went away gets no read
     // to end it.
     end_upload(false);
+    tell_words_after_upload(false);
 }
 
 void HID_INTERDACE::end_upload(bool after_silence)
@@ -256,14 +257,30 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
             for (quint16 w : saved)
                 save_queue.enqueue(w);
         else
-            qDebug() << "hid: stored words no upload waits for are dropped:" << saved.size();
+            words_after_upload += saved.size();
     }
+}
+
+void HID_INTERDACE::tell_words_after_upload(bool after_silence)
+{
+    int words;
+    {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        if (!words_after_upload
+            || (after_silence && !report_clock.hasExpired(answer_match::scaled(read_timeout_ms))))
+            return;
+        words = words_after_upload;
+        words_after_upload = 0;
+    }
+    qDebug() << "hid: stored words no upload waits for:" << words;
+    emit stored_words_after_upload(words);
 }
 
 void HID_INTERDACE::nothing_read(bool failed)
 {
     // Silence, a failed read or no device: an upload in progress is over.
     end_upload(!failed);
+    tell_words_after_upload(!failed);
     if (failed)
         return;
     PollsWaiting::Late late;

@@ -48,6 +48,10 @@ signals:
     void HID_receive_data_over();
     void not_get_any_data();
     void get_save_data_index(QVector<QString> save_data);
+    // Stored words came when no upload waited for them (after its silence
+    // had ended it): the records they hold are not shown. Once per answer,
+    // when it has ended.
+    void stored_words_after_upload(int words);
 
 protected:
     void report_read(const uint8_t *report, int n) override;
@@ -69,12 +73,16 @@ private:
     // Ends an upload in progress with its signal; after_silence: only once
     // the command is a read time-out old.
     void end_upload(bool after_silence);
+    // Tells of the stored words no upload took, once their answer is over
+    // (after_silence: only once it is a read time-out old).
+    void tell_words_after_upload(bool after_silence);
 
     QString device_name;
 
     // Upload state, under `link_mutex`.
     uint8_t last_cmd = 0;
     QQueue<quint16> save_queue;
+    int words_after_upload = 0;    // not told yet
     QElapsedTimer command_clock;   // since the last one-argument command
     QElapsedTimer report_clock;    // since the last report read
     PollsWaiting polls{true};   // a poll asked for meanwhile is held

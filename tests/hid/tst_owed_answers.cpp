@@ -2,7 +2,8 @@
 // on a simulated instrument answering past the 5 s a poll waits shows every
 // reading as a row and, meanwhile, that the instrument is silent; a poll
 // never answered is given up and the operator told its reading is lost.
-// And an upload ends by its own silence, whatever polls go on beside it.
+// And an upload ends by its own silence, whatever polls go on beside it;
+// stored records the window cannot show are told in a box.
 //
 // The links' waits run ten times faster here.
 
@@ -143,6 +144,54 @@ private slots:
         // Polls did go on while the upload was under way.
         QVERIFY(r.inst->realtime_answers() > answers_at_start);
         QCOMPARE(boxes.texts(), QStringList());
+    }
+
+    // The answer comes after the upload's 2 s of silence ended it with "not
+    // receive date!": its records are not shown, and the operator is told
+    // how many, once for the whole answer.
+    void stored_answer_after_the_upload_is_told()
+    {
+        rig::Boxes boxes(60000);
+        Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
+        QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
+        const int upload_write = int(hidsim::writes(r.path).size());
+        hidsim::set_answer_delays(r.path, [upload_write](int write_no) {
+            return write_no == upload_write ? real_ms(3500) : 0;
+        });
+        QMetaObject::invokeMethod(button(r, "upload_Button"), "click", Qt::QueuedConnection);
+        // Ten frames of three records each.
+        const QString late = "Records lost|Stored records came after the upload had ended: 30 record(s) were not "
+                             "taken. Upload again to read them.";
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains(late); }, 30000));
+        all_read(r);
+        QCOMPARE(r.read_table()->rowCount(), 0);
+        QCOMPARE(boxes.texts(), QStringList({"|not receive date!", late}));
+    }
+
+    // A stored answer ending two words into a record of four: the whole
+    // records show, and the cut one is told.
+    void a_record_cut_short_is_told()
+    {
+        rig::Boxes boxes(60000);
+        auto stored = [](int frame) {
+            hidsim::Words w;
+            for (int k = 0; k < 3; ++k) {
+                const uint16_t n = uint16_t(frame * 3 + k);
+                w.insert(w.end(), {uint16_t(0x6000 + 60 * n), 0x65E6, uint16_t(2300 + n), 4500});
+            }
+            if (frame == 9)
+                w.insert(w.end(), {0x6800, 0x65E6});
+            return w;
+        };
+        auto realtime = [](int) { return hidsim::Words{0x6000, 0x65E6, 2300, 4500}; };
+        Rig r("KQ257", std::make_shared<hidsim::GeneralInstrument>(realtime, stored, 10),
+              QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
+        QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
+        QMetaObject::invokeMethod(button(r, "upload_Button"), "click", Qt::QueuedConnection);
+        const QString cut = "Records lost|The stored answer ended inside a record: 1 record(s) could not be read.";
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains(cut); }, 30000));
+        QCOMPARE(r.read_table()->rowCount(), 30);
+        QCOMPARE(boxes.texts(), QStringList({cut}));
     }
 };
 

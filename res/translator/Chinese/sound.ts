@@ -235,6 +235,22 @@
         <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
         <translation>仪器 %1 秒未应答一次读取请求：该读数已丢失。</translation>
     </message>
+    <message>
+        <source>Records lost</source>
+        <translation>记录丢失</translation>
+    </message>
+    <message>
+        <source>The stored answer ended inside a record: %1 record(s) could not be read.</source>
+        <translation>存储数据在一条记录中间结束：%1 条记录无法读取。</translation>
+    </message>
+    <message>
+        <source>Stored records came after the upload had ended: %1 record(s) were not taken. Upload again to read them.</source>
+        <translation>上传结束后才收到存储记录：%1 条记录未被接收。请重新上传以读取。</translation>
+    </message>
+    <message>
+        <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
+        <translation>上传结束后仪器才应答：其 %1 条存储记录未上传。请重新上传以读取。</translation>
+    </message>
 </context>
 <context>
     <name>KQ291_INTERFACE</name>
@@ -449,6 +465,22 @@
     <message>
         <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
         <translation>仪器 %1 秒未应答一次读取请求：该读数已丢失。</translation>
+    </message>
+    <message>
+        <source>Records lost</source>
+        <translation>记录丢失</translation>
+    </message>
+    <message>
+        <source>The stored answer ended inside a record: %1 record(s) could not be read.</source>
+        <translation>存储数据在一条记录中间结束：%1 条记录无法读取。</translation>
+    </message>
+    <message>
+        <source>Stored records came after the upload had ended: %1 record(s) were not taken. Upload again to read them.</source>
+        <translation>上传结束后才收到存储记录：%1 条记录未被接收。请重新上传以读取。</translation>
+    </message>
+    <message>
+        <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
+        <translation>上传结束后仪器才应答：其 %1 条存储记录未上传。请重新上传以读取。</translation>
     </message>
 </context>
 </TS>

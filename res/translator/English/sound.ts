@@ -227,6 +227,22 @@
         <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Records lost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stored answer ended inside a record: %1 record(s) could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stored records came after the upload had ended: %1 record(s) were not taken. Upload again to read them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>KQ291_INTERFACE</name>
@@ -432,6 +448,22 @@
     </message>
     <message>
         <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Records lost</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The stored answer ended inside a record: %1 record(s) could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stored records came after the upload had ended: %1 record(s) were not taken. Upload again to read them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
