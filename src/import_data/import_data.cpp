@@ -272,6 +272,11 @@ void import_data::ui_init()
         statistics.add_channel();
         // Named by the unit it shows.
         ui->radioButton_2->setText(tr("km/h"));
+        // The window's sixth unit: a file written in it can be shown in it
+        // again once another unit was chosen.
+        add_extra_radio(0);
+        extra_radios[0]->setText(tr("ft/m"));
+        move_spacer_down();
     } else if (model_type == QLatin1String("KQ285")) {
         single_plot_init(ui->import_plot, has_date, tr("DB"), QString());
         remove(ui->radioButton);

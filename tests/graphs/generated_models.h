@@ -9,8 +9,10 @@
 //
 // Bounds the generator reaches past: KQ285 levels are 16-bit hundredths
 // (stored: tenths) with weighting codes 0-2 and beyond; KQ174 readings
-// signed 32-bit tenths, beyond the ±65535 of the statistics limits, mode
-// codes 0-4 and beyond (the word's low byte); KQ186 single-precision
+// and temperatures signed 32-bit tenths, readings beyond the ±65535 of the
+// statistics limits, mode codes 0-4 and beyond in the word's low byte (its
+// high byte set too), answers longer than their seven words, time stamps
+// past 2^31 up to 2^32 - 1; KQ186 single-precision
 // pascals, unit codes 0-13 and beyond (also past 8 bits); KQ263 32-bit
 // hundredths of a lux (single precision holds them exactly only below
 // 41943 lux); KQ278 16-bit hundredths of m/s (stored: thousandths); KQ291
@@ -18,6 +20,7 @@
 // hundredths of ℃ and unsigned hundredths of %RH.
 #include "decimal_expect.h"
 #include "general_instrument.h"
+#include "generated_limits.h"
 #include "instrument_words.h"
 #include "model_kq291.h"
 
@@ -53,11 +56,6 @@ struct Rec
     Dec second = {4500, 2};   // KQ257: the humidity
 };
 
-struct Limits
-{
-    Dec upper, lower;
-};
-
 struct Model
 {
     const char *name = "";
@@ -76,6 +74,13 @@ struct Model
     std::function<void(QMainWindow *, const QString &)> connect;
     std::function<Menu_dialog *(QMainWindow *)> menu;   // built at its first use
     std::function<Dec(QRandomGenerator &, bool stored)> reading;
+    // The reading's second quantity (KQ257 humidity, KQ174 temperature).
+    std::function<Dec(QRandomGenerator &)> second_reading;
+    // The dial that shows the second quantity alone, as sent.
+    const char *second_dial = nullptr;
+    // Time stamps anywhere 32 bits reach: runs that start just below 2^31
+    // or 2^32, records stamped at those ends.
+    bool wide_times = false;
     std::function<Words(const Rec &)> rt_words;
     std::function<Words(const Rec &)> stored_words;
     // The value a row shows, in the unit (or mode) `in`, with `row_decimals`
@@ -209,17 +214,28 @@ inline const QVector<Model> &models()
         windowed<KQ174_INTERFACE>(m);
         m.modes = m.follows = m.upload = true;
         m.instrument_modes = 5;
-        m.odd_codes = {5, 9, 255};   // the mode is the word's low byte: 256 is mode 0
+        m.odd_codes = {5, 9, 255};   // the mode is the word's low byte
         m.odd_stored = true;
         m.reading = [](QRandomGenerator &g, bool) {
             return dec(usual_or_any(g, -100, 200000, -2147483647 - 1, 2147483647), 1);
         };
-        m.rt_words = [](const Rec &r) {
-            return joined(joined(joined(time_words(r.time), long_words(scaled(r.reading, 1))), long_words(250)),
-                          {quint16(r.mode)});
+        m.second_reading = [](QRandomGenerator &g) {
+            return dec(usual_or_any(g, -100, 800, -2147483647 - 1, 2147483647), 1);
         };
-        m.stored_words = [](const Rec &r) {
-            return joined(joined(time_words(r.time), long_words(scaled(r.reading, 1))), {quint16(r.mode)});
+        m.second_dial = "gunspeed_2";
+        m.wide_times = true;
+        // A high byte beside the mode (taken from the time, so that it varies).
+        const auto mode_word = [](const Rec &r) { return quint16((r.mode & 0xFF) | (r.time % 3) << 8); };
+        m.rt_words = [mode_word](const Rec &r) {
+            Words w = joined(joined(joined(time_words(r.time), long_words(scaled(r.reading, 1))),
+                                    long_words(scaled(dec(rounded(r.second, 1)), 1))),
+                             {mode_word(r)});
+            if (r.time % 4 == 0)
+                w.push_back(0xFFFF);   // a word after the seventh, read by nothing
+            return w;
+        };
+        m.stored_words = [mode_word](const Rec &r) {
+            return joined(joined(time_words(r.time), long_words(scaled(r.reading, 1))), {mode_word(r)});
         };
         m.row_decimals = [](int, bool) { return 1; };
         m.unit_cell = [](int, int code, bool) {
@@ -366,6 +382,7 @@ inline const QVector<Model> &models()
         m.radios = radio_names(2);
         windowed<KQ257_INTERFACE>(m);
         m.reading = [](QRandomGenerator &g, bool) { return dec(usual_or_any(g, -4000, 8000, -32768, 32767), 2); };
+        m.second_reading = [](QRandomGenerator &g) { return dec(usual_or_any(g, 0, 10000, 0, 65535), 2); };
         const auto words = [](const Rec &r) {
             return joined(time_words(r.time),
                           {quint16(qint16(scaled(r.reading, 2))), quint16(scaled(r.second, 2))});

@@ -15,8 +15,10 @@
 // list of steps and printed with the command that replays it.
 
 #include "generated.h"
+#include "generated_limits.h"
 #include "serialsim.h"
 #include "sound_rig.h"
+#include "test_clock.h"
 #include "viewer_check.h"
 #include "window_expect.h"
 #include "window_kit.h"
@@ -33,10 +35,10 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
-#include <ctime>
 #include <memory>
 
 using namespace window_expect;
+using generated::Limits;
 
 namespace {
 
@@ -51,7 +53,7 @@ struct Step
     Op op;
     int arg = 0;                       // the unit clicked, the span's index, seconds before a poll
     QVector<QVector<qint16>> rows = {};   // the poll's words, the upload's records
-    QVector<qint16> limits = {};          // quarters of ℃: upper and lower of channels 1 to 4; none: off
+    QVector<Limits> limits = {};          // ℃, channels 1 to 4; none: off
     QString text() const
     {
         static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear",
@@ -68,12 +70,8 @@ struct Step
         }
         if (!r.isEmpty())
             t += " [" + r.join(' ') + "]";
-        if (op == Op::Limits) {
-            QStringList l;
-            for (qint16 x : limits)
-                l << QString::number(x / 4.0);
-            t += " [" + (l.isEmpty() ? QString("off") : l.join(' ')) + "]";
-        }
+        if (op == Op::Limits)
+            t += generated::limits_text(limits);
         return t;
     }
 };
@@ -100,7 +98,11 @@ struct Kq240Run
     bool kept[4] = {false, false, false, false};   // the fields keep texts of rows since gone
     int span = 0, exports = 0;
     qint64 now = 0;                 // seconds since PC_TIME
-    QVector<qint16> limits;         // quarters of ℃, upper and lower a channel
+    // The key the real-time graph's time span ends at: the time of each
+    // reading, whichever channels it holds; a change of span ends it at
+    // channel 1's newest point instead.
+    double span_end = 0;
+    QVector<Limits> limits;         // one a channel, in ℃
     qint64 high[4] = {0, 0, 0, 0}, low[4] = {0, 0, 0, 0};
 
     explicit Kq240Run(const QString &variant)
@@ -179,12 +181,8 @@ class tst_generated_kq240 : public QObject
             } else if (op < 87) {
                 Step s{Op::Limits};
                 if (g.bounded(5) != 0)
-                    for (int k = 0; k < 4; ++k) {
-                        int a = g.bounded(-40 * 4, 150 * 4), b = g.bounded(-40 * 4, 150 * 4);
-                        if ((a < b) != (g.bounded(6) == 0))
-                            std::swap(a, b);
-                        s.limits << qint16(a) << qint16(b);
-                    }
+                    for (int k = 0; k < 4; ++k)
+                        s.limits << generated::limit_pair(g, -40 * 4, 150 * 4);
                 steps << s;
             } else if (op < 89) {
                 steps << Step{Op::Language};
@@ -204,12 +202,11 @@ class tst_generated_kq240 : public QObject
         for (int k = 0; k < r.channels; ++k) {
             if (!valid(row.words[k]))
                 continue;
-            // Tenths of ℃ against quarters of ℃: both in hundredths.
-            const int v = row.words[k] * 10, upper = r.limits[2 * k] * 25, lower = r.limits[2 * k + 1] * 25;
-            if (v < lower) {
+            const Dec v = dec(row.words[k], 1);
+            if (less(v, r.limits[k].lower)) {
                 ++r.low[k];
                 row.red[k] = true;
-            } else if (v > upper) {
+            } else if (less(r.limits[k].upper, v)) {
                 ++r.high[k];
                 row.red[k] = true;
             }
@@ -229,10 +226,10 @@ class tst_generated_kq240 : public QObject
             r.sim.set_channels(s.rows.first());
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
-            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; },
-                                     5000))
+            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }))
                 return "the reading made no row";
             Row row{s.rows.first(), quint32(PC_TIME.toSecsSinceEpoch() + r.now)};
+            r.span_end = row.pc;
             count_alarms(r, row);
             r.rt << row;
             for (int k = 0; k < r.channels; ++k)
@@ -279,8 +276,10 @@ class tst_generated_kq240 : public QObject
             r.sim.set_stored(words);
             testkit::BoxWatcher watcher;
             window_kit::upload(r.w.get(), watcher);
-            if (!testkit::wait_until([&] { return r.get<QTableWidget>("read_table_data")->rowCount() == s.rows.size(); },
-                                     10000))
+            // On a loaded machine the answer may come after the link's own
+            // time-out has closed the waiting box: its rows follow all the same.
+            if (!testkit::wait_until(
+                    [&] { return r.get<QTableWidget>("read_table_data")->rowCount() == s.rows.size(); }))
                 return "the upload brought no rows";
             r.stored.clear();
             for (const QVector<qint16> &row : s.rows)
@@ -314,7 +313,7 @@ class tst_generated_kq240 : public QObject
             // The menu's order: down 4, up 4, ... down 1, up 1.
             QVector<double> v;
             for (int k = 3; k >= 0; --k)
-                v << s.limits[2 * k + 1] / 4.0 << s.limits[2 * k] / 4.0;
+                v << as_double(s.limits[k].lower) << as_double(s.limits[k].upper);
             emit menu->send_limit_signal(v);
             r.limits = s.limits;
             return QString();
@@ -327,6 +326,10 @@ class tst_generated_kq240 : public QObject
             return QString();
         case Op::Span:
             window_kit::choose_span(r.w.get(), s.arg);
+            if (s.arg != r.span)
+                for (const Row &row : r.rt)
+                    if (valid(row.words[0]))
+                        r.span_end = row.pc;
             r.span = s.arg;
             return QString();
         }
@@ -368,7 +371,8 @@ class tst_generated_kq240 : public QObject
                 if (valid(row.words[k]))
                     values << shown_value(row.words[k], r.unit);
             if (const QCPGraph *gr = r.plot()->graph(k)) {
-                const QString fault = check_graph(gr, values, 0.05, r.stored_page ? -1 : SPANS[r.span]);
+                const QString fault = r.stored_page ? check_graph(gr, values, 0.05)
+                                                    : check_graph(gr, values, 0.05, SPANS[r.span], r.span_end);
                 if (!fault.isEmpty())
                     return at + fault;
             } else if (!values.isEmpty()) {   // the graphs are made at the first start or upload
@@ -465,20 +469,20 @@ class tst_generated_kq240 : public QObject
             QFAIL(qPrintable(report));
     }
 
-private slots:
-    void initTestCase()
-    {
-        if (qgetenv("TZ").isEmpty())
-            qputenv("TZ", "UTC");
-        tzset();
-    }
+    // The serial link keeps the program's pace; the zone of the process
+    // (ctest runs this suite in two), UTC when unset.
+    testkit::TestClock m_clock{1.0, testkit::ZoneUnlessSet{"UTC"}};
 
+private slots:
     // One function a variant (four, one and two channels), each run and replayed alone.
-    void kq240_data() { testkit::seed_rows({1, 2, 3}); }
+    void kq240_data()
+    {
+        testkit::seed_rows({1, 2, 3, 17, 19, 65, 68, 79, 81, 109, 110, 123, 134, 143, 148, 150, 169, 888});
+    }
     void kq240() { QFETCH(quint32, seed); run_seed("kq240", "KQ240", seed); }
-    void kq2401_data() { testkit::seed_rows({1, 2, 3}); }
+    void kq2401_data() { testkit::seed_rows({1, 2, 3, 107, 111, 145}); }
     void kq2401() { QFETCH(quint32, seed); run_seed("kq2401", "KQ2401", seed); }
-    void kq2402_data() { testkit::seed_rows({1, 2, 3}); }
+    void kq2402_data() { testkit::seed_rows({1, 2, 3, 62, 69, 158, 171}); }
     void kq2402() { QFETCH(quint32, seed); run_seed("kq2402", "KQ2402", seed); }
 
     // The cases the generator found faults with, kept as they are.

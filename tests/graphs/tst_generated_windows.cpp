@@ -21,13 +21,13 @@
 #include "generated.h"
 #include "generated_models.h"
 #include "sound_rig.h"
+#include "test_clock.h"
 #include "viewer_check.h"
 #include "window_expect.h"
 #include "window_kit.h"
 
 #include "import_data/import_data.h"
 #include "save_data_index/save_data_index.h"
-#include "usb_help/answer_match.h"
 #include "gauge/gaugespeed.h"
 
 #include <QComboBox>
@@ -41,7 +41,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
 using namespace generated;
@@ -76,12 +75,8 @@ struct Step
                          .arg(x.mode);
             t += " [" + r.join(' ') + "]";
         }
-        if (op == Op::Limits) {
-            QStringList r;
-            for (const Limits &l : limits)
-                r << text_of(l.upper.m, l.upper.s) + ".." + text_of(l.lower.m, l.lower.s);
-            t += " [" + (r.isEmpty() ? QString("off") : r.join(' ')) + "]";
-        }
+        if (op == Op::Limits)
+            t += limits_text(limits);
         return t;
     }
 };
@@ -194,7 +189,7 @@ struct Run
     {
         return testkit::wait_until([&] {
             return !rig::waiting_box_visible() && get<QTableWidget>("read_table_data")->rowCount() == rows;
-        }, 15000);
+        });
     }
     void reset_counts()
     {
@@ -218,8 +213,8 @@ class tst_generated_windows : public QObject
     Rec generated_record(const Model &m, QRandomGenerator &g, bool stored, quint32 time, int mode)
     {
         Rec r{time, m.reading(g, stored), mode};
-        if (m.name == QLatin1String("KQ257"))
-            r.second = dec(usual_or_any(g, 0, 10000, 0, 65535), 2);
+        if (m.second_reading)
+            r.second = m.second_reading(g);
         return r;
     }
 
@@ -236,7 +231,11 @@ class tst_generated_windows : public QObject
                 out << out.last();
                 continue;
             }
-            const quint32 t = g.bounded(6) == 0 ? 0u : 1600000000u + quint32(g.bounded(0, int(m.stored_span)));
+            quint32 t = g.bounded(6) == 0 ? 0u : 1600000000u + quint32(g.bounded(0, int(m.stored_span)));
+            if (m.wide_times && g.bounded(8) == 0) {
+                const quint32 ends[] = {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+                t = ends[g.bounded(3)];
+            }
             int mode = m.modes ? (one_mode ? only : g.bounded(m.instrument_modes)) : 0;
             if (m.odd_stored && g.bounded(10) == 0)
                 mode = m.odd_codes[g.bounded(m.odd_codes.size())];
@@ -245,18 +244,14 @@ class tst_generated_windows : public QObject
         return out;
     }
 
-    Limits limit_pair(QRandomGenerator &g, int lo, int hi)
-    {
-        int a = g.bounded(lo, hi), b = g.bounded(lo, hi);
-        if ((a < b) != (g.bounded(6) == 0))
-            std::swap(a, b);   // mostly upper above lower, now and then inverted
-        return Limits{dec(25 * a, 2), dec(25 * b, 2)};
-    }
-
     QVector<Step> sequence(const Model &m, QRandomGenerator &g)
     {
         QVector<Step> steps;
         quint32 time = T0;
+        // Now and then a clock that passes 2^31 during the run, or one near
+        // 2^32 (the 24 steps add at most 1200000 s: no wrap).
+        if (m.wide_times && g.bounded(4) == 0)
+            time = g.bounded(2) ? 0x80000000u - quint32(g.bounded(1, 60000)) : 0xFFFFFFFFu - 1200000u;
         for (int i = 0; i < 24; ++i) {
             const int r = g.bounded(100);
             if (r < 35) {
@@ -299,8 +294,10 @@ class tst_generated_windows : public QObject
 
     // The sound level meter keeps its records in blocks listed by date: a
     // record a block here, one of no time in a block whose date is none (a
-    // clock never set). The operator picks the first record's date, which
-    // brings the blocks from its first to its last place in the list.
+    // clock never set). The operator picks the first record's line: a date
+    // brings the blocks from its first to its last place in the list; blocks
+    // of no date are listed run by run, each run a line that brings that run
+    // alone.
     QString upload_by_date(Run &r, const QVector<Rec> &records)
     {
         using Block = hidsim::Kq291Instrument::Block;
@@ -317,15 +314,30 @@ class tst_generated_windows : public QObject
         }
         static_cast<hidsim::Kq291Instrument &>(*r.device).set_blocks(blocks);
         const QString date = dates.first();
-        const int first = dates.indexOf(date), last = dates.lastIndexOf(date);
+        const int first = 0;
+        int last = dates.lastIndexOf(date);
+        QString line = date;
+        if (date.isEmpty()) {
+            last = 0;
+            while (last + 1 < dates.size() && dates[last + 1].isEmpty())
+                ++last;
+            line = last == 0 ? QCoreApplication::translate("SAVE_DATA_INDEX", "No date (record set %1)").arg(1)
+                             : QCoreApplication::translate("SAVE_DATA_INDEX", "No date (record sets %1 to %2)")
+                                   .arg(1)
+                                   .arg(last + 1);
+        }
         QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         auto *dialog = rig::wait_for_dialog<SAVE_DATA_INDEX>();
         if (!dialog)
             return "no record index dialog";
         auto *list = dialog->findChild<QListWidget *>("listWidget");
-        const QList<QListWidgetItem *> items = list->findItems(date, Qt::MatchExactly);
-        if (items.isEmpty())
-            return "no date " + date + " to choose";
+        const QList<QListWidgetItem *> items = list->findItems(line, Qt::MatchExactly);
+        if (items.isEmpty()) {
+            QStringList listed;
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+            return "no line \"" + line + "\" to choose among \"" + listed.join("\", \"") + "\"";
+        }
         list->setCurrentItem(items.first());
         auto *buttons = dialog->findChild<QDialogButtonBox *>("buttonBox");
         QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), "click", Qt::QueuedConnection);
@@ -343,8 +355,9 @@ class tst_generated_windows : public QObject
         const Model &m = r.m;
         const Rec &x = row.rec;
         if (m.mode_limits) {
-            // Its own limits per mode; the statistics' fixed ±65535 colour the cell.
-            row.red[0] = less(dec(65535, 0), x.reading) || less(x.reading, dec(-65535, 0));
+            // Its own limits per mode, which colour no cell; the statistics'
+            // limits are never set, and a limit never set colours nothing,
+            // however far out the reading (a 70000 rpm reading is no alarm).
             if (r.in_range(x.mode)) {
                 const Limits &l = r.limits[x.mode];
                 r.high[0] += less(l.upper, x.reading) ? 1 : 0;
@@ -392,8 +405,7 @@ class tst_generated_windows : public QObject
             const quint32 pc = quint32(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0));
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
-            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; },
-                                     4000))
+            if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }))
                 return "the reading made no row";
             if (m.follows) {
                 if (r.in_range(rec.mode)) {
@@ -434,7 +446,7 @@ class tst_generated_windows : public QObject
                 // This unit uploads the records again in the new unit.
                 const size_t asked = r.inst->received(2).size();
                 QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
-                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000))
+                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }))
                     return "the unit click asked for no upload";
                 if (!r.wait_upload(r.script->stored.size()))
                     return "the unit click's upload brought no rows";
@@ -470,7 +482,7 @@ class tst_generated_windows : public QObject
                 r.inst->set_stored_frames(s.records.size());
                 const size_t asked = r.inst->received(2).size();
                 QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
-                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }, 5000))
+                if (!testkit::wait_until([&] { return r.inst->received(2).size() > asked; }))
                     return "the upload asked the instrument for nothing";
                 if (!r.wait_upload(s.records.size()))
                     return "the upload brought no rows";
@@ -661,6 +673,14 @@ class tst_generated_windows : public QObject
                 return QString("dial %1, the last reading %2").arg(text, rounded(exact, qMax(dd, 2)));
         }
 
+        // The second dial: the last reading's other quantity, as sent.
+        if (r.have_last && m.second_dial) {
+            const QString text = r.get<GaugeSpeed>(m.second_dial)->value_text();
+            if ((!text.isEmpty() || r.counters_fresh) && text != rounded(r.last.second, qMax(1, decimals_of(text))))
+                return QString("%1 %2, the last reading's %3")
+                    .arg(m.second_dial, text, rounded(r.last.second, qMax(1, decimals_of(text))));
+        }
+
         // Every mode in the table can be shown by a control of the page; the
         // window's own choice never leaves its rows off graph and boxes.
         if (m.modes) {
@@ -761,30 +781,23 @@ class tst_generated_windows : public QObject
             QFAIL(qPrintable(report));
     }
 
-private slots:
-    void initTestCase()
-    {
-        // The zone of the process (ctest runs this suite in two); UTC when unset.
-        if (qgetenv("TZ").isEmpty())
-            qputenv("TZ", "UTC");
-        tzset();
-        // The links' waits (the silence that ends an upload) at a tenth of the program's.
-        answer_match::set_time_scale(0.1);
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
+    // The links' waits (the silence that ends an upload) at a tenth of the
+    // program's; the zone of the process (ctest runs this suite in two), UTC when unset.
+    testkit::TestClock m_clock{0.1, testkit::ZoneUnlessSet{"UTC"}};
 
+private slots:
     // One function a model, so that each can be run (and replayed) alone.
     void kq285_data() { testkit::seed_rows({1, 2}); }
     void kq285() { QFETCH(quint32, seed); run_seed("kq285", model("KQ285"), seed); }
-    void kq174_data() { testkit::seed_rows({1, 2}); }
+    void kq174_data() { testkit::seed_rows({1, 2, 5, 14, 17, 21, 25}); }
     void kq174() { QFETCH(quint32, seed); run_seed("kq174", model("KQ174"), seed); }
     void kq186_data() { testkit::seed_rows({1, 2}); }
     void kq186() { QFETCH(quint32, seed); run_seed("kq186", model("KQ186"), seed); }
     void kq263_data() { testkit::seed_rows({1, 2}); }
     void kq263() { QFETCH(quint32, seed); run_seed("kq263", model("KQ263"), seed); }
-    void kq278_data() { testkit::seed_rows({1, 2, 99}); }
+    void kq278_data() { testkit::seed_rows({1, 2, 18, 29, 68, 99, 186}); }
     void kq278() { QFETCH(quint32, seed); run_seed("kq278", model("KQ278"), seed); }
-    void kq291_data() { testkit::seed_rows({1, 2}); }
+    void kq291_data() { testkit::seed_rows({1, 2, 10, 20, 23}); }
     void kq291() { QFETCH(quint32, seed); run_seed("kq291", model("KQ291"), seed); }
     void kq257_data() { testkit::seed_rows({1, 2, 53, 59}); }
     void kq257() { QFETCH(quint32, seed); run_seed("kq257", model("KQ257"), seed); }
@@ -847,6 +860,18 @@ private slots:
                                                                      Rec{1600000002u, dec(200, 1), 7},
                                                                      Rec{1600000004u, dec(300, 1), 255}}},
                                         {Op::Export}};
+        // Readings past ±65535 (the statistics' limits never set) up to the
+        // ends of their signed 32-bit tenths: no red cell, every digit kept.
+        const auto tenth = [](qint64 t, quint32 n) { return Step{Op::Poll, -1, {Rec{T0 + n, dec(t, 1), 0}}}; };
+        QTest::newRow("KQ174 readings past 65535 to the 32-bit ends, exported")
+            << "KQ174" << QVector<Step>{{Op::Start}, tenth(-2147483647 - 1, 1), tenth(2147483647, 2),
+                                        tenth(700000, 3), tenth(-700000, 4), tenth(655350, 5), tenth(-655350, 6),
+                                        tenth(655351, 7), tenth(-655351, 8), {Op::Export}};
+        // The viewer's "ALL" reads 全部 after a switch to Chinese; the graph and
+        // boxes still hold the first row's mode.
+        QTest::newRow("KQ174 export of several modes reopened after a switch to Chinese")
+            << "KQ174" << QVector<Step>{{Op::Upload, 0, recs(4, {1234, 99})}, {Op::Upload}, {Op::Start},
+                                        tenth(50, 1), {Op::Language}, {Op::Upload, 0, mixed}, {Op::Export}};
         QTest::newRow("KQ186 unit code of no radio")
             << "KQ186" << QVector<Step>{{Op::Start}, poll(10000, 1), {Op::Poll, 14, {Rec{T0 + 2, dec(5000, 2), 14}}},
                                         {Op::Click, 2}, poll(2000, 3)};

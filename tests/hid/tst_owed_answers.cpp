@@ -7,10 +7,10 @@
 // The links' waits run ten times faster here.
 
 #include "sound_rig.h"
+#include "test_clock.h"
 
 #include "KQ257_interface/kq257_interface.h"
 #include "general_instrument.h"
-#include "usb_help/answer_match.h"
 
 #include <QStatusBar>
 #include <QWindow>
@@ -57,10 +57,9 @@ void all_read(Rig &r)
 class tst_owed_answers : public QObject
 {
     Q_OBJECT
-private slots:
-    void initTestCase() { answer_match::set_time_scale(scale); }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
+    testkit::TestClock m_clock{scale};
 
+private slots:
     void late_answers_are_each_a_row_data()
     {
         QTest::addColumn<int>("late_ms");

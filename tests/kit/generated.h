@@ -102,10 +102,13 @@ QString failing_case(const QString &what, quint32 seed, const QString &function,
         return QString();
     const QVector<Step> cut = shrink<Step>(steps, [&](const QVector<Step> &s) { return !run_case(s).isEmpty(); },
                                            budget);
+    // A case that no longer fails when run again failed for the moment's timing.
+    const QString again = run_case(cut);
     return QStringLiteral("%1 seed %2 %3\n  shortest: %4\n  replay: %5")
         .arg(what)
         .arg(seed)
-        .arg(fault, run_case(cut), replay_command(function, seed));
+        .arg(fault, again.isEmpty() ? QStringLiteral("none, the case passed when run again") : again,
+             replay_command(function, seed));
 }
 
 // The data rows of a generator function: column "seed", one row a seed.

@@ -27,6 +27,13 @@ private:
     double m_after;
 };
 
+// A zone for a suite that ctest also runs in other zones: the process's
+// TZ when one is set, else this one.
+struct ZoneUnlessSet
+{
+    const char *zone;
+};
+
 // A suite's clock, as a member of its test object (so for the whole run):
 // the links at `scale` of the program's pace (1.0: the program's own), and
 // local time in `zone`, a TZ value (null: the machine's zone).
@@ -39,6 +46,11 @@ public:
             qputenv("TZ", zone);
             tzset();
         }
+    }
+    TestClock(double scale, ZoneUnlessSet fallback)
+        : TestClock(scale, qEnvironmentVariableIsEmpty("TZ") ? fallback.zone : nullptr)
+    {
+        tzset();
     }
 
 private:

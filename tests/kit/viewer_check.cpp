@@ -137,6 +137,13 @@ QList<QRadioButton *> group_radios(import_data &v)
     return out;
 }
 
+// The tachometer's "ALL" radio, by the name its form gives it: its text
+// is translated ("全部" after a switch to Chinese).
+bool lists_every_mode(const QRadioButton *r)
+{
+    return r->objectName() == QLatin1String("radioButton_6");
+}
+
 struct Row
 {
     int row;
@@ -186,7 +193,7 @@ QString check_channel(import_data &v, int k, const Channel &ch, QStringList *mod
     QString mode;
     if (ch.by_mode) {
         for (QRadioButton *r : group_radios(v))
-            if (r->isChecked() && r->text() != QLatin1String("ALL"))
+            if (r->isChecked() && !lists_every_mode(r))
                 mode = r->text();
         if (mode.isEmpty() && !rows.isEmpty())
             mode = rows.first().unit;

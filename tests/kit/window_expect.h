@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QtNumeric>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -138,18 +139,23 @@ inline bool mean_box_is(const QString &text, const QVector<Dec> &values)
 // The graph holds these values, in any order, each within `tolerance`
 // (a graph may hold a value finer than its row, or in single precision);
 // every point lies inside the value axis, and inside the key axis when
-// it is no older than `span` seconds before the newest (a time span shows
-// the last stretch only; negative: every point).
-inline QString check_graph(const QCPGraph *g, QVector<Dec> values, double tolerance, double span = -1)
+// it is no older than `span` seconds before `last` (a time span shows the
+// last stretch only; negative: every point). `last` is the key the window
+// ends its time span at; NaN: this graph's newest point. A graph of one of
+// several channels may have no point at the newest key the axis follows.
+inline QString check_graph(const QCPGraph *g, QVector<Dec> values, double tolerance, double span = -1,
+                           double last = qQNaN())
 {
     QVector<double> drawn, want;
     const QCPRange keys = g->keyAxis()->range(), vals = g->valueAxis()->range();
-    double newest = -1e300;
-    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-        newest = qMax(newest, it->key);
+    if (qIsNaN(last)) {
+        last = -1e300;
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+            last = qMax(last, it->key);
+    }
     for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
         drawn << it->value;
-        const bool recent = span < 0 || it->key >= newest - span;
+        const bool recent = it->key <= last && (span < 0 || it->key >= last - span);
         if ((recent && !keys.contains(it->key)) || (recent && !vals.contains(it->value)))
             return QString("point %1,%2 out of view (keys %3..%4, values %5..%6)")
                 .arg(it->key, 0, 'f', 0).arg(it->value).arg(keys.lower, 0, 'f', 0).arg(keys.upper, 0, 'f', 0)

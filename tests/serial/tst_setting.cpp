@@ -8,9 +8,11 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 #include <atomic>
@@ -170,12 +172,24 @@ private slots:
         QFETCH(bool, no_ports);
         QFETCH(QString, title);
         QFETCH(QString, text);
+        std::unique_ptr<SerialThermometer> neighbour;
         if (no_ports) {
             port_list::set_override([] { return QStringList(); });
             dialog.reset(new Setting(nullptr));
             dialog->show();
         } else {
+            // Listed under a name of its own: a freed pseudo-terminal's number
+            // is soon taken by a test running beside this one, and its name
+            // would open again.
+            const QString name = gone_dir.filePath("ttyGONE");
+            QVERIFY(QFile::link(sim->port_name(), name));
+            port_list::set_override([name] { return QStringList{name}; });
+            dialog.reset(new Setting(nullptr));
+            dialog->show();
+            QCOMPARE(combo()->currentText(), name);
             sim->vanish();
+            QVERIFY(QFile::remove(name));
+            neighbour.reset(new SerialThermometer);   // most likely on the freed number
         }
         link_button()->click();
         QCOMPARE(boxes->count(), 1);
@@ -289,6 +303,7 @@ private:
     std::unique_ptr<SerialThermometer> sim;
     std::unique_ptr<testkit::BoxWatcher> boxes;
     std::unique_ptr<Setting> dialog;
+    QTemporaryDir gone_dir;
     QByteArray sent_while_box_open;
 };
 

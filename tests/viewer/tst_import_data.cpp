@@ -340,7 +340,7 @@ private slots:
         QTest::newRow("KQ240") << "KQ240 datasheet" << QStringList{"℃", "℉"} << 4 << 4;
         QTest::newRow("KQ257") << "WRX-4 datasheet" << QStringList{"℃", "℉"} << 2 << 2;
         QTest::newRow("KQ263") << "KQ263 datasheet" << QStringList{"lux", "fc"} << 2 << 1;
-        QTest::newRow("KQ278") << "WVT-8 datasheet" << QStringList{"m/s", "km/h", "ft/s", "mile/h", "knots"} << 1
+        QTest::newRow("KQ278") << "WVT-8 datasheet" << QStringList{"m/s", "km/h", "ft/s", "mile/h", "knots", "ft/m"} << 1
                                << 1;
         QTest::newRow("KQ285") << "KQ285 datasheet" << QStringList{} << 1 << 1;
         QTest::newRow("KQ186") << "KQ186 datasheet"
@@ -450,6 +450,9 @@ private slots:
                                          << QStringList{"3.250m/s", "3.250m/s", "3.250m/s"};
         QTest::newRow("KQ278 real-time km/h") << kq278_rt << "km/h" << QStringList{T0, "11.700", "km/h", "21.5", "℃"}
                                               << QStringList{"11.700km/h", "11.700km/h", "11.700km/h"};
+        // The window's ft/m, chosen in the viewer as well.
+        QTest::newRow("KQ278 real-time ft/m") << kq278_rt << "ft/m" << QStringList{T0, "639.763", "ft/m", "21.5", "℃"}
+                                              << QStringList{"639.763ft/m", "639.763ft/m", "639.763ft/m"};
         const QString kq278_stored = text_book("WVT-8 datasheet", {{"num", "speed", "temp"}, {"1", "3.250m/s", "21.50℃"},
                                                                     {"2", "NULL", "NULL"}});
         QTest::newRow("KQ278 stored knots") << kq278_stored << "knots" << QStringList{"1", "6.305knots", "21.50℃"}
