@@ -53,7 +53,7 @@ struct Rec
     quint32 time;
     Dec reading;
     int mode;            // the weighting, tachometer mode or unit code it was taken in
-    Dec second = {4500, 2};   // KQ257: the humidity
+    Dec second = {4500, 2};   // the second quantity: KQ257 humidity, KQ174 temperature
 };
 
 struct Model
@@ -65,6 +65,12 @@ struct Model
     bool modes = false;
     // Real-time answers carry the instrument's mode or unit, which the window follows.
     bool follows = false;
+    // A click goes to the instrument before the first Start too.
+    bool clicks_reach_before_start = true;
+    // After an upload click a click only picks the stored records shown,
+    // until a Start or Pause; else it goes whenever the upload button is
+    // unchecked.
+    bool upload_holds_clicks = true;
     bool upload = false;
     bool click_clears = false;   // a unit click clears the window
     int instrument_modes = 1;    // codes with a radio
@@ -103,6 +109,7 @@ struct Model
     bool stored_by_number = false;   // stored records drawn by number: one with no time too
     quint32 stored_span = 100000;
     bool rt_row_pc_time = false;     // the row's time is the PC's, not the instrument's
+    bool rt_graph_pc_time = false;   // the real-time graph's too (else the row's)
     std::function<QString(int shown, bool stored)> box_unit = [](int, bool) { return QString(); };
     std::function<QString(int shown)> viewer_choice;
     std::function<void(QMainWindow *)> clear;
@@ -182,6 +189,8 @@ inline const QVector<Model> &models()
         m.name = "KQ285";
         m.radios = radio_names(3);
         windowed<KQ285_INTERFACE>(m);
+        // Its real-time points stand at the PC's time, its rows at the instrument's.
+        m.rt_graph_pc_time = true;
         m.modes = m.follows = m.upload = true;
         m.instrument_modes = 3;
         m.odd_codes = {3, 5, 255, 65535};
@@ -214,6 +223,7 @@ inline const QVector<Model> &models()
         windowed<KQ174_INTERFACE>(m);
         m.modes = m.follows = m.upload = true;
         m.instrument_modes = 5;
+        m.clicks_reach_before_start = false;   // its radios are locked until then anyway
         m.odd_codes = {5, 9, 255};   // the mode is the word's low byte
         m.odd_stored = true;
         m.reading = [](QRandomGenerator &g, bool) {
@@ -259,6 +269,7 @@ inline const QVector<Model> &models()
         m.radios = radio_names(14);
         windowed<KQ186_INTERFACE>(m);
         m.follows = m.upload = true;
+        m.upload_holds_clicks = false;
         m.instrument_modes = 14;
         m.odd_codes = {14, 15, 255, 261};
         // Quarters of a pascal: exact in single precision.

@@ -123,6 +123,8 @@ struct Run
     bool counters_fresh = false;
     int span = 0;
     int exports = 0;
+    size_t commands = 0;       // mode or unit commands the clicks sent
+    bool clicks_reach = true;  // a click now goes to the instrument
     // Alarms: limits (none: off), counts of record 0 and (KQ257) humidity.
     QVector<Limits> limits;
     qint64 high[2] = {0, 0}, low[2] = {0, 0};
@@ -153,6 +155,7 @@ struct Run
         w->show();
         // Polling at a pace that leaves the readings to the test.
         QMetaObject::invokeMethod(w.get(), "set_stamp_slot", Q_ARG(int, 3600));
+        clicks_reach = m.clicks_reach_before_start;
         if (m.mode_limits)
             for (int i = 0; i < m.instrument_modes; ++i)
                 limits << Limits{dec(100000, 0), dec(0, 0)};
@@ -176,14 +179,30 @@ struct Run
     }
     bool in_range(int code) const { return code >= 0 && code < m.instrument_modes; }
 
-    // A command 4 the window sent switches the instrument.
-    void follow_commands(size_t before)
+    // A mode or unit click sends command 4 with its code while clicks reach
+    // the instrument (Model::upload_holds_clicks says when), and
+    // the instrument switches; else nothing. That nothing else went is
+    // checked once a later answer came through the link (commands keep
+    // their order).
+    QString click_sent(int code)
     {
-        if (!inst)
-            return;
+        if (!inst || !m.follows || !(m.upload_holds_clicks ? clicks_reach : !upload_checked))
+            return QString();
+        ++commands;
+        if (!testkit::wait_until([&] { return inst->received(4).size() >= commands; }, 5000))
+            return QString("the click on %1 sent the instrument nothing").arg(code);
         const auto frames = inst->received(4);
-        if (frames.size() > before && frames.back().size() > 4)
-            script->mode = frames.back()[4];
+        if (frames.size() != commands || frames.back().size() <= 4 || frames.back()[4] != code)
+            return QString("the click on %1: %2 mode commands for %3 clicks, the last %4")
+                .arg(code).arg(frames.size()).arg(commands).arg(frames.back().size() > 4 ? frames.back()[4] : -1);
+        script->mode = code;
+        return QString();
+    }
+    QString no_stray_commands()
+    {
+        if (inst && m.follows && inst->received(4).size() != commands)
+            return QString("%1 mode commands for %2 clicks that send one").arg(inst->received(4).size()).arg(commands);
+        return QString();
     }
     bool wait_upload(int rows)
     {
@@ -196,6 +215,25 @@ struct Run
         high[0] = high[1] = low[0] = low[1] = 0;
     }
 };
+
+// The graph's points stand at these times, one each.
+QString check_keys(const QCPGraph *g, QVector<double> want)
+{
+    QVector<double> drawn;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+        drawn << it->key;
+    std::sort(want.begin(), want.end());
+    std::sort(drawn.begin(), drawn.end());
+    if (drawn == want)
+        return QString();
+    const auto list = [](const QVector<double> &k) {
+        QStringList out;
+        for (int i = 0; i < k.size() && i < 8; ++i)
+            out << QString::number(k[i], 'f', 0);
+        return out.join(' ') + (k.size() > 8 ? " …" : "");
+    };
+    return QString("graph points at times %1, the rows' %2").arg(list(drawn), list(want));
+}
 
 QString text_with(Dec v, int decimals)
 {
@@ -407,6 +445,9 @@ class tst_generated_windows : public QObject
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
             if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }))
                 return "the reading made no row";
+            const QString stray = r.no_stray_commands();
+            if (!stray.isEmpty())
+                return stray;
             if (m.follows) {
                 if (r.in_range(rec.mode)) {
                     r.shown = rec.mode;
@@ -427,12 +468,14 @@ class tst_generated_windows : public QObject
             if (r.polling)
                 return QString();
             r.get<QPushButton>("start_button")->click();
+            r.clicks_reach = true;
             r.polling = true;
             r.stored_page = false;
             r.upload_checked = false;
             return QString();
         case Op::Pause:
             r.get<QPushButton>("Pause_Button")->click();
+            r.clicks_reach = true;
             r.polling = false;
             r.upload_checked = false;
             return QString();
@@ -441,7 +484,6 @@ class tst_generated_windows : public QObject
             if (!b->isEnabled())
                 return QString();
             r.chosen = true;
-            const size_t sent = r.inst ? r.inst->received(4).size() : 0;
             if (m.upload && m.name == QLatin1String("KQ186") && r.upload_checked) {
                 // This unit uploads the records again in the new unit.
                 const size_t asked = r.inst->received(2).size();
@@ -455,7 +497,9 @@ class tst_generated_windows : public QObject
             } else {
                 b->click();
             }
-            r.follow_commands(sent);
+            const QString fault = r.click_sent(s.arg);
+            if (!fault.isEmpty())
+                return fault;
             r.shown = s.arg;
             if (m.click_clears) {
                 r.rt.clear();
@@ -470,6 +514,7 @@ class tst_generated_windows : public QObject
                 // The click that unchecks it asks for nothing.
                 r.get<QPushButton>("upload_Button")->click();
                 r.upload_checked = false;
+                r.clicks_reach = false;
                 return QString();
             }
             r.boxes_kept = false;
@@ -492,6 +537,7 @@ class tst_generated_windows : public QObject
             r.stored_page = true;
             r.polling = false;
             r.upload_checked = true;
+            r.clicks_reach = false;
             r.chosen = false;
             if (!m.mode_limits)
                 r.reset_counts();
@@ -605,7 +651,9 @@ class tst_generated_windows : public QObject
 
         // Graph and boxes: the shown values of the rows of the mode on view.
         QVector<Dec> values, humidity, points, humidity_points;
-        for (const Rec &x : rows) {
+        QVector<double> keys;   // the rows' times, or the PC's
+        for (int i = 0; i < rows.size(); ++i) {
+            const Rec &x = rows[i];
             if (m.modes && x.mode != r.shown)
                 continue;
             const Dec v = m.value(x.reading, in);
@@ -614,12 +662,15 @@ class tst_generated_windows : public QObject
             if (!stored || x.time != 0 || m.stored_by_number) {
                 points << v;
                 humidity_points << x.second;
+                keys << double(!stored && (m.rt_row_pc_time || m.rt_graph_pc_time) ? r.rt[i].pc : x.time);
             }
         }
         const int d = m.row_decimals(in, stored);
         const double half = 0.5 / double(ten(d));
         const double span = stored ? -1 : SPANS[r.span];
         QString fault = check_graph(r.graph(), points, half, span);
+        if (fault.isEmpty() && !(stored && m.stored_by_number))
+            fault = check_keys(r.graph(), keys);
         if (!fault.isEmpty())
             return fault;
         if (m.name == QLatin1String("KQ257")) {

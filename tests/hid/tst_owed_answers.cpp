@@ -118,8 +118,13 @@ private slots:
         Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
         r.frame()->poll_timer()->setInterval(real_ms(1000));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
-        // The records come a little after the command, polls meanwhile.
-        hidsim::set_answer_delays(r.path, [](int) { return real_ms(500); });
+        // The records come 1.5 s after the command (the next write: nothing
+        // polls before Start), so the upload lasts 3.5 s at least and a
+        // loaded machine still has polls answered within it.
+        const int upload_write = int(hidsim::writes(r.path).size());
+        hidsim::set_answer_delays(r.path, [upload_write](int write_no) {
+            return write_no == upload_write ? real_ms(1500) : 0;
+        });
 
         bool box_stayed = false;
         int answers_at_start = -1;
