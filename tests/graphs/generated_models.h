@@ -53,7 +53,7 @@ struct Rec
     quint32 time;
     Dec reading;
     int mode;            // the weighting, tachometer mode or unit code it was taken in
-    Dec second = {4500, 2};   // KQ257: the humidity
+    Dec second = {4500, 2};   // the second quantity: KQ257 humidity, KQ174 temperature
 };
 
 struct Model
