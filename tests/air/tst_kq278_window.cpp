@@ -411,7 +411,8 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
     }
 
-    void incomplete_last_record_is_not_read()
+    // The half record is not read past its end, and is told.
+    void incomplete_last_record_is_not_read_and_told()
     {
         rig::Boxes boxes;
         Window win(example_words, [](int i) {
@@ -425,7 +426,9 @@ private slots:
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QCOMPARE(rig::text_at(win.read_table(), 0, 1), QString("1.500m/s"));
-        QVERIFY(boxes.texts().isEmpty());
+        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read."};
+        QVERIFY(testkit::wait_until([&] { return !boxes.texts().isEmpty(); }));
+        QCOMPARE(boxes.texts(), told);
     }
 
     void clear_button_empties_the_window_only()

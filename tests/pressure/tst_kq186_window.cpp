@@ -482,7 +482,8 @@ private slots:
         win.get<QPushButton>("Pause_Button")->click();
     }
 
-    void incomplete_record_is_dropped()
+    // The half record is not read, and is told.
+    void incomplete_record_is_dropped_and_told()
     {
         rig::Boxes boxes;
         Window win([](int) { return reading(1.0f, 2); },
@@ -495,7 +496,9 @@ private slots:
         win.upload(win.get<QPushButton>("upload_Button"), 1);
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
-        QVERIFY(boxes.texts().isEmpty());
+        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read."};
+        QVERIFY(testkit::wait_until([&] { return !boxes.texts().isEmpty(); }));
+        QCOMPARE(boxes.texts(), told);
     }
 
     // Saving over a symbolic link writes the file it points to and keeps

@@ -476,6 +476,7 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
     }
 
+    // The part of a record is not read, and is told.
     void stored_answer_ending_in_part_of_a_record()
     {
         rig::Boxes boxes;
@@ -487,7 +488,9 @@ private slots:
         QVERIFY(win.upload_rows(2));
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 2);
-        QVERIFY(boxes.texts().isEmpty());
+        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read."};
+        QVERIFY(testkit::wait_until([&] { return !boxes.texts().isEmpty(); }));
+        QCOMPARE(boxes.texts(), told);
     }
 
     void stored_print()
