@@ -220,6 +220,11 @@ const char *const cut_text = "The upload was cut short: %1 record(s) came, and t
 // A poll unanswered past its last wait (PollsWaiting::lost_after_ms).
 const char *const lost_prefix = "Reading lost|";
 
+// Stored records the window could not show.
+const char *const records_lost_prefix = "Records lost|";
+const char *const late_text =
+    "Records lost|Stored records came after the upload had ended: %1 record(s) were not taken. Upload again to read them.";
+
 QString cut_prefix()
 {
     return QString(cut_text).section("%1", 0, 0);
@@ -706,9 +711,11 @@ private:
     // The stored rows against what was sent: all of it, or what came
     // before the cable went with a box that says how much, or nothing with
     // "not receive date!" (also for an answer later than the upload's
-    // waits). With `cancelled` (Escape before the answer), what came
-    // before it, whether told or not.
-    static void check_stored(const Rows &shown_cells, const Rows &sent, const QStringList &boxes, bool cancelled = false)
+    // waits, then with `late`, the box that tells its records were not
+    // taken, if any). With `cancelled` (Escape before the answer), what
+    // came before it, whether told or not.
+    static void check_stored(const Rows &shown_cells, const Rows &sent, const QStringList &boxes, bool cancelled = false,
+                             const QString &late = QString())
     {
         // Cells the instrument's record leaves open ("*") are not compared.
         Rows shown = shown_cells;
@@ -727,6 +734,11 @@ private:
         } else if (boxes.contains("|not receive date!")) {
             other.removeAll("|not receive date!");
             QCOMPARE(rows_text(shown), QString());
+            const QStringList told = other.filter(records_lost_prefix);
+            if (!told.isEmpty()) {
+                QCOMPARE(told, QStringList{late});
+                other.removeAll(late);
+            }
         }
         if (!cut.isEmpty() || cancelled) {
             QVERIFY2(shown.size() <= sent.size(), qPrintable(rows_text(shown)));
@@ -877,7 +889,13 @@ private:
         const Rows shown = table_rows(read, m.columns);
         if (!(click >= 0 && escape_when))
             wait_told_if_short(shown.size(), sent.size(), boxes);
-        check_stored(shown, sent, boxes.texts(), click >= 0 && escape_when);
+        // An answer later than the upload's silence: its records, whole or
+        // not, are told once it is over (unless the cable went first).
+        const QString late = QString(late_text).arg((words.size() + m.record_words - 1) / m.record_words);
+        if (!words.isEmpty() && shown.isEmpty() && !c.has(Step::Cut) && boxes.texts().contains("|not receive date!"))
+            QVERIFY2(testkit::wait_until([&] { return boxes.texts().contains(late); }, 30000),
+                     qPrintable(boxes.texts().join(", ")));
+        check_stored(shown, sent, boxes.texts(), click >= 0 && escape_when, late);
     }
 
     void run_kq291(const Case &c)
