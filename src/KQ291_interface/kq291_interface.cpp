@@ -62,6 +62,9 @@ KQ291_INTERFACE::KQ291_INTERFACE(QWidget *parent)
     connect(link, &KQ291_HID_INTERDACE::HID_get_rt_data, this, &KQ291_INTERFACE::get_rt_data);
     connect(link, &KQ291_HID_INTERDACE::get_save_data, this, &KQ291_INTERFACE::get_save_data);
     frame::connect_frame(link, this);
+    connect(link, &KQ291_HID_INTERDACE::count_after_upload, this, [this](int records) {
+        frame->records_lost(frame::ModelFrame::RecordsLost::NotUploaded, records);
+    });
     connect(link, &KQ291_HID_INTERDACE::clock_sync_done, this, &KQ291_INTERFACE::clock_sync_result);
     index_dialog = new SAVE_DATA_INDEX(nullptr);
     connect(link, &KQ291_HID_INTERDACE::get_save_data_index, index_dialog, &SAVE_DATA_INDEX::get_save_data_index);

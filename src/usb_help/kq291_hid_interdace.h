@@ -81,6 +81,9 @@ signals:
     void not_get_any_data();
     // After the clock command while connected: whether the report was written.
     void clock_sync_done(bool written);
+    // The record count came after the upload had given it up: the
+    // instrument holds that many records, which were not uploaded.
+    void count_after_upload(int records);
 
 protected:
     void report_read(const uint8_t *report, int n) override;
@@ -93,7 +96,7 @@ private:
     // What a receive step has to report, emitted once no lock is held.
     struct Outcome
     {
-        enum { NOTHING, REALTIME, COUNT, GIVE_UP, FINISH } kind = NOTHING;
+        enum { NOTHING, REALTIME, COUNT, LATE_COUNT, GIVE_UP, FINISH } kind = NOTHING;
         quint16 word = 0;
         quint32 read_at = 0;   // PC seconds when a real-time answer was read
         int count = 0;
@@ -117,6 +120,10 @@ private:
     // when it repeats an answer already whole.
     bool take_answer_report_locked(const uint8_t *report);
     void deliver(const Outcome &out);
+    // The big-endian count after the EF of a count answer.
+    static int count_of(const uint8_t *report);
+    // `link_mutex` held: a count answer after the upload gave it up.
+    Outcome late_count_locked(const uint8_t *report);
     // Both need `link_mutex` held.
     // Writes the command and restarts the wait for its answer.
     bool write_command_locked(const QByteArray &bytes);
@@ -130,6 +137,9 @@ private:
 
     // Under `link_mutex`, as everything above.
     int count_requests = 0;
+    // The upload gave up its count: a count answer from here on is late,
+    // until the next upload or record request.
+    bool count_given_up = false;
     // Rows take their poll's second: a poll asked for while one is
     // unanswered is not sent, so no two go out in one second.
     PollsWaiting polls{false};

@@ -11,7 +11,9 @@
 #include "test_clock.h"
 
 #include "KQ257_interface/kq257_interface.h"
+#include "KQ291_interface/kq291_interface.h"
 #include "general_instrument.h"
+#include "model_kq291.h"
 
 #include <QStatusBar>
 #include <QWindow>
@@ -47,7 +49,8 @@ QPushButton *button(Rig &r, const char *name)
 }
 
 // Paused, every answer owed has come and reached the window.
-void all_read(Rig &r)
+template <class Window>
+void all_read(Window &r)
 {
     QVERIFY(testkit::wait_until([&] { return hidsim::unread(r.path) <= 0; }, 30000));
     QVERIFY(r.read_out());
@@ -192,6 +195,61 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains(cut); }, 30000));
         QCOMPARE(r.read_table()->rowCount(), 30);
         QCOMPARE(boxes.texts(), QStringList({cut}));
+    }
+
+    // The KQ291's record count comes after its 5 s wait gave the upload up
+    // ("not receive date!"): the operator learns the instrument still holds
+    // its records, whether a poll waits meanwhile or not.
+    void kq291_count_after_the_upload_is_told_data()
+    {
+        QTest::addColumn<bool>("polling");
+        QTest::newRow("nothing waits") << false;
+        QTest::newRow("a poll waits") << true;
+    }
+    void kq291_count_after_the_upload_is_told()
+    {
+        QFETCH(bool, polling);
+        rig::Boxes boxes(60000);
+        auto inst = std::make_shared<hidsim::Kq291Instrument>();
+        rig::WindowOn<KQ291_INTERFACE, hidsim::Kq291Instrument> r("KQ291", inst,
+                                                                  QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
+        QVERIFY(testkit::wait_until([&] { return r.link_text() == "connected"; }, 10000));
+        int records = 0;
+        for (const auto &b : inst->blocks())
+            records += int(b.samples.size());
+        QVERIFY(records > 0);
+        const int count_write = int(hidsim::writes(r.path).size());
+        const int late_ms = polling ? 20000 : 6500;
+        // Polls are answered 1.5 s late, so that one waits when the count comes.
+        hidsim::set_answer_delays(r.path, [count_write, late_ms](int write_no) {
+            return write_no == count_write ? real_ms(late_ms) : write_no > count_write ? real_ms(1500) : 0;
+        });
+        QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 30000));
+        if (polling) {
+            // Polled again, with the count still to come: a poll's answer
+            // is not the count, nor the count a reading.
+            inst->set_level(600);
+            r.frame()->poll_timer()->setInterval(real_ms(1000));
+            r.get<QPushButton>("start_button")->click();
+        }
+        const QString told = QString("Records lost|The instrument answered after the upload had ended: its %1 "
+                                     "stored record(s) were not uploaded. Upload again to read them.")
+                                 .arg(records);
+        QVERIFY(testkit::wait_until([&] { return boxes.texts().contains(told); }, 30000));
+        if (polling) {
+            r.get<QPushButton>("Pause_Button")->click();
+            all_read(r);
+            QVERIFY(r.rt_table()->rowCount() > 0);
+            for (int row = 0; row < r.rt_table()->rowCount(); ++row)
+                QCOMPARE(rig::text_at(r.rt_table(), row, 1).toDouble(), 60.0);
+        }
+        QCOMPARE(r.read_table()->rowCount(), 0);
+        QStringList expected{"|not receive date!", told};
+        QStringList shown = boxes.texts();
+        for (const QString &lost : shown.filter("Reading lost|"))
+            shown.removeAll(lost);
+        QCOMPARE(shown, expected);
     }
 };
 
