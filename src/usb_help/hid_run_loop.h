@@ -31,8 +31,9 @@ class HidRunLoop : public QThread, public USB_OPERATE
 {
     Q_OBJECT
 public:
-    // The longest a read waits, so that a stop is seen at once.
-    static constexpr int read_slice_ms = 50;
+    // The longest a read waits, so that a stop is seen soon. Each slice
+    // wakes the reader: no more often than the hot-plug pass.
+    static constexpr int read_slice_ms = 100;
     static constexpr int plug_interval_ms = 100;
     // After a failed read, before the next: a failing device fails at once,
     // and the hot-plug pass needs the time to notice it went.

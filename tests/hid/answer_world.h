@@ -21,7 +21,7 @@
 // Not scaled (real ms):
 //   dead handle                HandleHealth::dead_after / _ms     5 fails / 1000
 //   reopen gaps                HandleHealth::first_gap_ms..max_gap_ms  200..3200
-//   read slice, hot-plug pass  50, 100
+//   read slice, hot-plug pass  100, 100
 //   read-failure spells reach 6400 (twice the longest gap).
 // Frames: 55 AA cmd L words sum, L = 3 + 2 * words (at most 255: 126
 // words); a frame runs on over 64-byte reports. Records per frame reach one

@@ -29,9 +29,9 @@
 #include "common/app_env.h"
 #include "general_instrument.h"
 #include "generated.h"
+#include "test_clock.h"
 #include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
-#include "usb_help/answer_match.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -46,7 +46,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <functional>
 
 using hidsim::Bytes;
@@ -257,16 +256,11 @@ void set_device_path(QWidget *w, const std::string &path)
 class tst_answer_matching : public QObject
 {
     Q_OBJECT
+    // Not UTC under any name: record times are the instrument's UTC+8 wall
+    // time moved into the PC's zone.
+    testkit::TestClock m_clock{time_scale, "Europe/Berlin"};
+
 private slots:
-    void initTestCase()
-    {
-        // Not UTC under any name: record times are the instrument's UTC+8
-        // wall time moved into the PC's zone.
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-        answer_match::set_time_scale(time_scale);
-    }
-    void cleanupTestCase() { answer_match::set_time_scale(1.0); }
     void init() { hidsim::reset(); }
     void cleanup() { hidsim::reset(); }
 

@@ -260,6 +260,10 @@ private slots:
     // records before and after it are one upload.
     void poll_during_an_upload_keeps_it()
     {
+        // The program's own silence: the second report follows the first
+        // only after read_out() has seen a whole read slice go by, which a
+        // busy machine can stretch past the suite's shortened silence.
+        testkit::LinkTimeScale own(1.0, SCALE);
         auto inst = plug_instrument(0);   // the test sends the reports itself
         HID_INTERDACE link;
         testkit::Heard saved(&link, &HID_INTERDACE::HID_get_save_data);

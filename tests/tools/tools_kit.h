@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
@@ -34,10 +36,18 @@ inline int exec_and_press(QDialog &dialog, QDialogButtonBox::StandardButton whic
     return dialog.exec();
 }
 
-// Types a path into a running file chooser and accepts it. (selectFile
-// leaves the name field alone while it has the focus.)
+// Goes to the path's folder in a running file chooser, types the path into
+// the name field and accepts. (selectFile leaves the name field alone while
+// it has the focus.) The folder comes first: while the field has no focus
+// yet (its window not yet activated on a loaded machine) the chooser
+// rewrites it to the bare name of the file it selected, and that name is
+// then looked up in the chooser's folder, where a file of the same name
+// may be chosen instead.
 inline void choose(QFileDialog *fd, const QString &path)
 {
+    const QFileInfo info(path);
+    if (info.isAbsolute() && info.dir().exists())
+        fd->setDirectory(info.dir());
     if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         edit->setText(path);
     else
