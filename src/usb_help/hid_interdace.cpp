@@ -259,6 +259,10 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
         else
             words_after_upload += saved.size();
     }
+    // Poll answers coming one after another may leave no read empty: the
+    // upload's own silence is judged here too, or it would never end.
+    if (answers_only)
+        end_upload(true);
 }
 
 void HID_INTERDACE::tell_words_after_upload(bool after_silence)

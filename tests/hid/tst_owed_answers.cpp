@@ -115,19 +115,35 @@ private slots:
     }
 
     // The waiting box stays up under Escape and the title bar's close, and
-    // the upload ends by its own silence while Start polls beside it.
+    // the upload ends by its own silence while Start polls beside it: also
+    // when poll answers follow one another so closely that no read comes
+    // back empty.
+    void escape_then_start_during_an_upload_data()
+    {
+        QTest::addColumn<int>("poll_ms");
+        QTest::addColumn<int>("upload_late_ms");
+        QTest::addColumn<int>("poll_late_ms");
+        // The records come 1.5 s after the command, so the upload lasts
+        // 3.5 s at least and a loaded machine still has polls answered
+        // within it.
+        QTest::newRow("records late") << 1000 << 1500 << 0;
+        // A poll held while one is in flight goes out as its answer comes:
+        // an answer reaches every read.
+        QTest::newRow("every answer late, polls back to back") << 200 << 500 << 500;
+    }
     void escape_then_start_during_an_upload()
     {
+        QFETCH(int, poll_ms);
+        QFETCH(int, upload_late_ms);
+        QFETCH(int, poll_late_ms);
         rig::Boxes boxes(60000);
         Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
-        r.frame()->poll_timer()->setInterval(real_ms(1000));
+        r.frame()->poll_timer()->setInterval(real_ms(poll_ms));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
-        // The records come 1.5 s after the command (the next write: nothing
-        // polls before Start), so the upload lasts 3.5 s at least and a
-        // loaded machine still has polls answered within it.
+        // The upload's command is the next write: nothing polls before Start.
         const int upload_write = int(hidsim::writes(r.path).size());
-        hidsim::set_answer_delays(r.path, [upload_write](int write_no) {
-            return write_no == upload_write ? real_ms(1500) : 0;
+        hidsim::set_answer_delays(r.path, [=](int write_no) {
+            return real_ms(write_no == upload_write ? upload_late_ms : poll_late_ms);
         });
 
         bool box_stayed = false;
