@@ -327,11 +327,13 @@ void KQ240_INTERFACE::get_rt_data()
     }
     words.clear();
 
-    KQ240_set_rt_data_plot(shown[0], shown[1], shown[2], shown[3]);
+    // The clock read once: the row and the points at the same second.
+    const quint32 now = quint32(app_env::now().toSecsSinceEpoch());
+    KQ240_set_rt_data_plot(now, shown[0], shown[1], shown[2], shown[3]);
     for (int k = 0; k < channels; ++k)
         if (!std::isnan(celsius[k]))
             rt_celsius[k]->add(QCPGraphData(rt_channel_data[k]->last_key(), celsius[k]));
-    add_rt_table_row(shown[0], shown[1], shown[2], shown[3]);
+    add_rt_table_row(now, shown[0], shown[1], shown[2], shown[3]);
 
     const int row = ui->RT_table_data->rowCount() - 1;
     for (int k = 0; k < 4; ++k)
@@ -351,12 +353,13 @@ void KQ240_INTERFACE::get_rt_data()
     show_counters();
 }
 
-void KQ240_INTERFACE::add_rt_table_row(double s1, double s2, double s3, double s4)
+void KQ240_INTERFACE::add_rt_table_row(quint32 time, double s1, double s2, double s3, double s4)
 {
     QTableWidget *table = ui->RT_table_data;
     const int row = table->rowCount();
     table->setRowCount(row + 1);
-    table->setItem(row, 0, new compact_item(app_env::now().toString(QStringLiteral("hh:mm:ss yyyy-MM-dd"))));
+    table->setItem(row, 0, new compact_item(
+        QDateTime::fromSecsSinceEpoch(qint64(time)).toString(QStringLiteral("hh:mm:ss yyyy-MM-dd"))));
     const double s[4] = {s1, s2, s3, s4};
     for (int k = 0; k < 4; ++k)
         table->setItem(row, k + 1, new compact_item(reading_text(s[k])));
@@ -364,9 +367,9 @@ void KQ240_INTERFACE::add_rt_table_row(double s1, double s2, double s3, double s
     table->show();
 }
 
-void KQ240_INTERFACE::KQ240_set_rt_data_plot(double s1, double s2, double s3, double s4)
+void KQ240_INTERFACE::KQ240_set_rt_data_plot(quint32 time, double s1, double s2, double s3, double s4)
 {
-    const double key = double(app_env::now().toSecsSinceEpoch());
+    const double key = double(time);
     if (m_frame->rt_start_time == 0) {
         m_frame->rt_start_time = quint32(key);
         qDebug() << "rt start time" << m_frame->rt_start_time;

@@ -29,10 +29,10 @@ public:
     void set_device_path(QString path);
 
     // A channel value that is not a number (NaN) is an absent or invalid reading.
-    void add_rt_table_row(double s1, double s2, double s3, double s4);
+    void add_rt_table_row(quint32 time, double s1, double s2, double s3, double s4);
     void add_read_table_row(double t1, double t2, double t3, double t4);
     void KQ240_plot_widget_init(QCustomPlot *plot, bool date_axis, const QString &y_label, const QString &unused);
-    void KQ240_set_rt_data_plot(double s1, double s2, double s3, double s4);
+    void KQ240_set_rt_data_plot(quint32 time, double s1, double s2, double s3, double s4);
     void KQ240_set_save_data_plot(double t1, double t2, double t3, double t4);
     void set_unit(int unit);
     static double celsius_to_unit(double value, int unit);

@@ -2,7 +2,6 @@
 #include "ui_kq278_interface.h"
 
 #include "KQ278_interface/kq278_words.h"
-#include "common/app_env.h"
 #include "frame/hid_window.h"
 #include "frame/model_frame.h"
 #include "frame/row_value.h"
@@ -18,17 +17,6 @@
 namespace {
 
 const QString TITLE = QStringLiteral("WVT-8");
-
-quint32 pc_seconds()
-{
-    return quint32(app_env::now().toSecsSinceEpoch());
-}
-
-// An instrument time of 0 means none: the PC's clock stands in.
-quint32 or_pc_time(quint32 time)
-{
-    return time != 0 ? time : pc_seconds();
-}
 
 }
 
@@ -164,8 +152,8 @@ void KQ278_INTERFACE::KQ278_plot_widget_init(QCustomPlot *plot, bool time_axis, 
 
 void KQ278_INTERFACE::KQ278_set_rt_data_plot(uint32_t time, double value)
 {
-    // Keyed by the instrument's clock, so the time span is measured on it.
-    frame::add_realtime_point(*frame, rt_data, or_pc_time(time), value);
+    // Keyed by the row's time, so the time span is measured on the instrument's clock.
+    frame::add_realtime_point(*frame, rt_data, time, value);
 }
 
 void KQ278_INTERFACE::KQ278_set_save_data_plot(double value)
@@ -183,12 +171,12 @@ void KQ278_INTERFACE::KQ278_set_save_data_plot(double value)
 
 void KQ278_INTERFACE::add_rt_table_row(uint time, const QString &speed, const QString &temperature)
 {
-    frame::append_row(ui->RT_table_data, or_pc_time(time), speed + unit_text, temperature + QStringLiteral("℃"), true);
+    frame::append_row(ui->RT_table_data, time, speed + unit_text, temperature + QStringLiteral("℃"), true);
 }
 
 void KQ278_INTERFACE::add_read_table_row(double speed, double temperature, uint time)
 {
-    frame::append_row(ui->read_table_data, or_pc_time(time),
+    frame::append_row(ui->read_table_data, frame::stamp_or_now(time),
                       frame::rounded_text(frame::exact_reading(speed, kq278::k_row_decimals), kq278::k_row_decimals)
                           + QStringLiteral("m/s"),
                       QString::number(temperature, 'f', 2) + QStringLiteral("℃"), false);
@@ -207,8 +195,9 @@ void KQ278_INTERFACE::get_rt_data(QQueue<quint16> queue)
     const frame::Exact celsius = frame::exact_count(rt.celsius_hundredths, 2);
     const frame::RowValue shown = frame::row_value(exact, kq278::k_row_decimals);
     const double speed = shown.value;
-    add_rt_table_row(rt.time, shown.text, frame::rounded_text(celsius, 1));
-    KQ278_set_rt_data_plot(rt.time, speed);
+    const quint32 time = frame::stamp_or_now(rt.time);
+    add_rt_table_row(time, shown.text, frame::rounded_text(celsius, 1));
+    KQ278_set_rt_data_plot(time, speed);
     ui->gunspeed->setValue(frame::rounded_value(exact, 2));
     dial_speed = rt.speed;
     dial_set = true;

@@ -3,7 +3,6 @@
 
 #include "KQ285_interface/kq285_words.h"
 #include "clean_data/clean_data.h"
-#include "common/app_env.h"
 #include "frame/decimal.h"
 #include "frame/hid_window.h"
 #include "frame/model_frame.h"
@@ -136,11 +135,11 @@ void KQ285_INTERFACE::KQ285_plot_widget_init(QCustomPlot *plot, int, QString nam
 // A weighting is a mode: a graph shows the levels of the weighting shown,
 // the others are kept for when theirs is shown. A code without a radio is
 // a mode of its own (its rows name no weighting), in no graph.
-bool KQ285_INTERFACE::KQ285_set_rt_data_plot(double value, double weighting)
+bool KQ285_INTERFACE::KQ285_set_rt_data_plot(uint32_t time, double value, double weighting)
 {
-    // The point goes at the PC's time; the row shows the instrument's.
-    return frame::add_realtime_reading(*frame, rt_data, quint32(app_env::now().toSecsSinceEpoch()), value,
-                                       int(weighting));
+    // At the row's time, so that the graph and the exported workbook agree
+    // whatever the PC's clock says.
+    return frame::add_realtime_reading(*frame, rt_data, time, value, int(weighting));
 }
 
 bool KQ285_INTERFACE::KQ285_set_save_data_plot(uint32_t time, double value, double weighting)
@@ -190,8 +189,9 @@ void KQ285_INTERFACE::get_rt_data(QQueue<quint16> queue)
         weighting_radio(rt.weighting)->setChecked(true);
         show_weighting(rt.weighting);
     }
-    add_rt_table_row(rt.time, rt.level, rt.weighting);
-    const bool shown = KQ285_set_rt_data_plot(rt.level, rt.weighting);
+    const quint32 time = frame::stamp_or_now(rt.time);
+    add_rt_table_row(time, rt.level, rt.weighting);
+    const bool shown = KQ285_set_rt_data_plot(time, rt.level, rt.weighting);
     ui->gunspeed->setValue(rt.level);
     ui->gunspeed_2->setValue(temperature_unit == 1 ? kq285::to_fahrenheit(rt.celsius) : rt.celsius);
     frame::count_reading(statistics.items[0], statistics.data_update(0, rt.level), shown, rt_data,

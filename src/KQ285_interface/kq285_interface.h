@@ -83,7 +83,7 @@ private:
     void clear_all_data();
     void set_weighting(int type);
     void KQ285_plot_widget_init(QCustomPlot *plot, int, QString name, QString);
-    bool KQ285_set_rt_data_plot(double value, double weighting);
+    bool KQ285_set_rt_data_plot(uint32_t time, double value, double weighting);
     void show_weighting(int weighting, bool again = false);
     QRadioButton *weighting_radio(int weighting) const;
     void show_page_statistics();

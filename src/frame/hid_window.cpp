@@ -1,6 +1,7 @@
 #include "frame/hid_window.h"
 #include "frame/compact_item.h"
 
+#include "common/app_env.h"
 #include "data_process/data_statistics.h"
 #include "frame/decimal.h"
 #include "frame/model_frame.h"
@@ -33,6 +34,11 @@ void set_label(QMainWindow *window, const char *name, const QString &text)
         set_steady_text(label, text);
 }
 
+}
+
+quint32 stamp_or_now(quint32 stamp)
+{
+    return stamp != 0 ? stamp : quint32(app_env::now().toSecsSinceEpoch());
 }
 
 int whole_record_words(int words, int record)

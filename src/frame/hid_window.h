@@ -27,6 +27,11 @@ inline quint32 time_from_words(quint16 low, quint16 high)
     return quint32(high) << 16 | low;
 }
 
+// The time a reading is shown and drawn at: the instrument's stamp, or the
+// PC's clock when the stamp is 0 (none). Taken once per reading, so that
+// its row and its point never fall on different seconds.
+quint32 stamp_or_now(quint32 stamp);
+
 // Stored answers are records of `record` words back to back: the number of
 // words that make whole records. An incomplete record at the end is not
 // read past its end, only logged.

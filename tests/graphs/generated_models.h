@@ -108,8 +108,7 @@ struct Model
     std::function<int(int shown)> stored_unit = [](int shown) { return shown; };
     bool stored_by_number = false;   // stored records drawn by number: one with no time too
     quint32 stored_span = 100000;
-    bool rt_row_pc_time = false;     // the row's time is the PC's, not the instrument's
-    bool rt_graph_pc_time = false;   // the real-time graph's too (else the row's)
+    bool rt_row_pc_time = false;     // the row's time is the PC's, not the instrument's (the graph's is the row's)
     std::function<QString(int shown, bool stored)> box_unit = [](int, bool) { return QString(); };
     std::function<QString(int shown)> viewer_choice;
     std::function<void(QMainWindow *)> clear;
@@ -189,8 +188,6 @@ inline const QVector<Model> &models()
         m.name = "KQ285";
         m.radios = radio_names(3);
         windowed<KQ285_INTERFACE>(m);
-        // Its real-time points stand at the PC's time, its rows at the instrument's.
-        m.rt_graph_pc_time = true;
         m.modes = m.follows = m.upload = true;
         m.instrument_modes = 3;
         m.odd_codes = {3, 5, 255, 65535};

@@ -111,6 +111,8 @@ struct Run
     std::shared_ptr<hidsim::Instrument> device;
     std::unique_ptr<QMainWindow> w;
     rig::Boxes boxes{60000};
+    // How far the PC's clock runs ahead of the instrument's.
+    qint64 pc_ahead = PC_TIME.toSecsSinceEpoch() - qint64(T0);
 
     QVector<RtRow> rt;
     QVector<Rec> stored;   // what the instrument sent, as the tables hold it
@@ -439,8 +441,9 @@ class tst_generated_windows : public QObject
             r.script->next_rt << rec;
             if (m.next_reading)
                 m.next_reading(*r.device, rec);
-            r.clock.set(QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0)));
-            const quint32 pc = quint32(PC_TIME.toSecsSinceEpoch() + (qint64(rec.time) - T0));
+            const qint64 at = qint64(rec.time) + r.pc_ahead;
+            r.clock.set(QDateTime::fromSecsSinceEpoch(at));
+            const quint32 pc = quint32(at);
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
             if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }))
@@ -651,7 +654,7 @@ class tst_generated_windows : public QObject
 
         // Graph and boxes: the shown values of the rows of the mode on view.
         QVector<Dec> values, humidity, points, humidity_points;
-        QVector<double> keys;   // the rows' times, or the PC's
+        QVector<double> keys;   // the rows' times
         for (int i = 0; i < rows.size(); ++i) {
             const Rec &x = rows[i];
             if (m.modes && x.mode != r.shown)
@@ -662,7 +665,7 @@ class tst_generated_windows : public QObject
             if (!stored || x.time != 0 || m.stored_by_number) {
                 points << v;
                 humidity_points << x.second;
-                keys << double(!stored && (m.rt_row_pc_time || m.rt_graph_pc_time) ? r.rt[i].pc : x.time);
+                keys << double(!stored && m.rt_row_pc_time ? r.rt[i].pc : x.time);
             }
         }
         const int d = m.row_decimals(in, stored);
@@ -799,6 +802,15 @@ class tst_generated_windows : public QObject
                 .arg(box("lineEdit_41"), box("lineEdit_33"), box("lineEdit_39"))
                 .arg(r.graph()->dataCount())
                 .arg(text_of(e.hi.m, e.hi.s), text_of(e.lo.m, e.lo.s), mean_rounded(values, 4));
+        // The viewer's points stand where the window's do: at the rows' times.
+        if (drawn && !(r.stored_page && r.m.stored_by_number)) {
+            QVector<double> keys;
+            for (auto it = plot->graph(0)->data()->constBegin(); it != plot->graph(0)->data()->constEnd(); ++it)
+                keys << it->key;
+            const QString fault = check_keys(r.graph(), keys);
+            if (!fault.isEmpty())
+                return "viewer's keys against the window's: " + fault;
+        }
         if (r.m.name == QLatin1String("KQ257")) {
             const Extremes h = extremes(humidity);
             if (!box_is(box("lineEdit_30"), h.hi) || !box_is(box("lineEdit_34"), h.lo)
@@ -811,10 +823,12 @@ class tst_generated_windows : public QObject
     }
 
     // Runs the steps on a fresh window; the first fault with the steps up to it.
-    QString run_case(const Model &m, int first_mode, const QVector<Step> &steps)
+    QString run_case(const Model &m, int first_mode, const QVector<Step> &steps, qint64 pc_ahead = 0)
     {
         Run r(m);
         r.script->mode = first_mode;
+        if (pc_ahead != 0)
+            r.pc_ahead = pc_ahead;
         return testkit::first_fault<Step>(steps, [&](const Step &s) {
             const QString fault = run(r, s);
             return fault.isEmpty() ? check(r) : fault;
@@ -932,6 +946,36 @@ private slots:
         QFETCH(QString, model);
         QFETCH(QVector<Step>, steps);
         const QString fault = run_case(generated::model(model), 0, steps);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The instrument's clock hours off the PC's: each real-time point
+    // stands at its row's time, the time span is measured on those times,
+    // and the viewer puts the export's points at the same times.
+    void clocks_apart_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<qint64>("pc_ahead");
+        const qint64 hour = 3600;
+        for (const char *name : {"KQ285", "KQ278", "KQ174", "KQ186", "KQ257"}) {
+            QTest::newRow(qPrintable(QString("%1 PC 5 h ahead").arg(name))) << QString(name) << 5 * hour;
+            QTest::newRow(qPrintable(QString("%1 PC 9 h 30 min behind").arg(name))) << QString(name)
+                                                                                     << -(9 * hour + 1800);
+        }
+    }
+    void clocks_apart()
+    {
+        QFETCH(QString, model);
+        QFETCH(qint64, pc_ahead);
+        // Whole tenths, written to the decimals each instrument sends.
+        const int scale = model == QLatin1String("KQ174") ? 1 : 2;
+        const auto poll = [scale](qint64 tenths, quint32 n) {
+            return Step{Op::Poll, -1, {Rec{T0 + n, dec(tenths * ten(scale - 1), scale), 0}}};
+        };
+        // Readings 1 s, 30 s and 2 min apart; a 60 s span leaves the oldest out of view.
+        const QVector<Step> steps{{Op::Start}, poll(600, 1), poll(615, 2), poll(625, 32), {Op::Export},
+                                  {Op::Span, 0}, poll(595, 152), {Op::Export}};
+        const QString fault = run_case(generated::model(model), 0, steps, pc_ahead);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };

@@ -10,8 +10,9 @@
 // recorded and cut into beeps, and every alarm reading must be heard as one
 // whole beep of its kind. A loaded host cannot feed a sound server in time
 // (the streams run dry and beeps break up though the program started every
-// one); the test measures how late this process's threads are woken while
-// the beeps play and, past what a stream's buffer covers, says so and skips.
+// one); the test measures how late this process's threads are woken and how
+// long its threads and the sound server's wait for a processor while the
+// beeps play and, past what a stream's buffer covers, says so and skips.
 //
 // Run by ctest beside a PulseAudio daemon of its own (under_pulse.sh), once
 // through Qt's PulseAudio backend and once through ALSA's default device,
@@ -29,7 +30,9 @@
 
 #include <QApplication>
 #include <QAudioDeviceInfo>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -310,36 +313,80 @@ private:
     int m_last_own = INT_MAX;   // connections up to this one are not counted
 };
 
-// How late this process's threads are woken: a thread that sleeps 5 ms at
-// a time notes the worst delay past that. Sound is fed to the server by
-// threads like it; late by more than a stream buffer can cover, streams run
-// dry whatever the program does.
-class WakeLateness
+// Whether the host kept pace while the beeps played. Sound is fed to the
+// server by threads of this process and played out by the server's: one
+// that waits for a processor longer than a stream's buffer lasts lets the
+// stream run dry whatever the program does. A thread that sleeps 5 ms at a
+// time notes the worst delay past that in its own wake-ups, and every 20 ms
+// reads the kernel's count of the time each thread of this process and of
+// the sound server (SENSAVO_PULSE_PID) spent ready to run but waiting: the
+// most any one of them waited within 100 ms.
+class HostPace
 {
 public:
-    WakeLateness()
-        : m_thread([this] {
+    HostPace()
+        : m_server_pid(qEnvironmentVariable("SENSAVO_PULSE_PID")), m_thread([this] {
               using clock = std::chrono::steady_clock;
+              const auto start = clock::now();
+              int since_sample = 0;
               while (!m_stop) {
                   const auto due = clock::now() + std::chrono::milliseconds(5);
                   std::this_thread::sleep_until(due);
                   const int late = int(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - due).count());
-                  if (late > m_worst)
-                      m_worst = late;
+                  if (late > m_worst_late)
+                      m_worst_late = late;
+                  if ((since_sample += 5) >= 20) {
+                      since_sample = 0;
+                      sample(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
+                  }
               }
           })
     {
     }
-    ~WakeLateness()
+    ~HostPace()
     {
         m_stop = true;
         m_thread.join();
     }
-    int worst_ms() const { return m_worst; }
+    int worst_late_ms() const { return m_worst_late; }
+    int worst_wait_ms() const { return m_worst_wait; }
 
 private:
+    // Each thread's waiting time so far, in ns: the second field of its
+    // schedstat.
+    static void read_waits(const QString &pid, const QString &tag, QMap<QString, qint64> *waits)
+    {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile f(tasks.filePath(tid + QStringLiteral("/schedstat")));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = f.readAll().split(' ');
+            if (fields.size() >= 2)
+                waits->insert(tag + tid, fields[1].toLongLong());
+        }
+    }
+    void sample(qint64 now_ms)
+    {
+        QMap<QString, qint64> waits;
+        read_waits(QStringLiteral("self"), QStringLiteral("own:"), &waits);
+        if (!m_server_pid.isEmpty())
+            read_waits(m_server_pid, QStringLiteral("server:"), &waits);
+        m_samples.append({now_ms, waits});
+        while (m_samples.size() > 1 && now_ms - m_samples.first().first > 100)
+            m_samples.removeFirst();
+        const QMap<QString, qint64> &old = m_samples.first().second;
+        for (auto it = waits.cbegin(); it != waits.cend(); ++it) {
+            const int waited = int((it.value() - old.value(it.key(), it.value())) / 1000000);
+            if (waited > m_worst_wait)
+                m_worst_wait = waited;
+        }
+    }
+
+    const QString m_server_pid;
+    QVector<QPair<qint64, QMap<QString, qint64>>> m_samples;   // the last 100 ms
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_worst{0};
+    std::atomic<int> m_worst_late{0}, m_worst_wait{0};
     std::thread m_thread;
 };
 
@@ -488,9 +535,9 @@ private slots:
         QVERIFY(events.start());
         QVector<qint64> arrivals;
         std::unique_ptr<KQ257_INTERFACE> w(new KQ257_INTERFACE);
-        int worst_late = 0;
+        int worst_late = 0, worst_wait = 0;
         {
-            WakeLateness lateness;
+            HostPace pace;
             play_readings(w.get(), &arrivals);
             if (QTest::currentTestFailed())
                 return;
@@ -500,7 +547,8 @@ private slots:
             QVERIFY(testkit::wait_until([&] { return events.playbacks(alsa, 2) > 0 && events.all_closed(alsa); }));
             const qint64 played = QFileInfo(raw).size();
             QVERIFY(testkit::wait_until([&] { return QFileInfo(raw).size() >= played + rate / 2; }));
-            worst_late = lateness.worst_ms();
+            worst_late = pace.worst_late_ms();
+            worst_wait = pace.worst_wait_ms();
         }
         parec.terminate();
         QVERIFY(parec.waitForFinished(testkit::k_hang_ms));
@@ -527,13 +575,16 @@ private slots:
             if (b.seconds < least || b.seconds > 0.6)
                 heard += QLatin1Char('?');
         }
-        qInfo("alarm readings %d, beeps heard %s(lengths %s); woken up to %d ms late", want.size(),
-              qPrintable(heard + ' '), qPrintable(lengths), worst_late);
-        if (worst_late > k_late_ms)
-            QSKIP(qPrintable(QStringLiteral("the host fell behind: this process was woken up to %1 ms late while the "
-                                            "beeps played (a stream's buffer covers %2 ms), so what was heard is not "
+        qInfo("alarm readings %d, beeps heard %s(lengths %s); woken up to %d ms late, a thread waited up to %d ms "
+              "for a processor within 100 ms", want.size(), qPrintable(heard + ' '), qPrintable(lengths), worst_late,
+              worst_wait);
+        if (worst_late > k_late_ms || worst_wait > k_late_ms)
+            QSKIP(qPrintable(QStringLiteral("the host fell behind: while the beeps played this process was woken up "
+                                            "to %1 ms late and a thread of it or of the sound server waited up to %2 ms "
+                                            "for a processor (a stream's buffer covers %3 ms), so what was heard is not "
                                             "judged; the playbacks are judged by every_alarm_reading_starts_a_stream")
                                  .arg(worst_late)
+                                 .arg(worst_wait)
                                  .arg(k_late_ms)));
         QCOMPARE(heard, want);
     }

@@ -9,6 +9,7 @@
 #   PULSE_SERVER         the daemon's socket (Qt and parec find it there)
 #   SENSAVO_PULSE_SINK   the null sink's name; record "$SENSAVO_PULSE_SINK.monitor"
 #   SENSAVO_PULSE_DIR    the private directory, for files of the test's own
+#   SENSAVO_PULSE_PID    the daemon's process id
 #   HOME                 that directory too: an .asoundrc there may send
 #                        ALSA's default device to the daemon
 set -u
@@ -69,6 +70,6 @@ until PULSE_SERVER="unix:$dir/runtime/native" pactl info >/dev/null 2>&1; do
 done
 
 PULSE_SERVER="unix:$dir/runtime/native" SENSAVO_PULSE_SINK=$sink SENSAVO_PULSE_DIR="$dir/home" \
-  HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" "$@"
+  SENSAVO_PULSE_PID=$pid HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" "$@"
 rc=$?
 exit $rc

@@ -95,10 +95,10 @@ private slots:
         QCOMPARE(win.label("upper_count"), QString("0"));
         QCOMPARE(win.get<GaugeSpeed>("gunspeed")->value(), 49.5);
         QCOMPARE(win.get<GaugeSpeed>("gunspeed_2")->value(), 25.1200008392334);
-        // The graph point is placed at the PC's time, not the instrument's.
+        // The graph point stands at the row's time (the instrument's), not the PC's.
         QCPGraph *g = win.get<QCustomPlot>("RT_plot")->graph(0);
         QCOMPARE(g->dataCount(), 1);
-        QCOMPARE(g->data()->at(0)->key, double(PC_TIME.toSecsSinceEpoch()));
+        QCOMPARE(g->data()->at(0)->key, double(0x5F5E5000));
         QCOMPARE(g->data()->at(0)->value, 49.5);
         // A weighting word from the instrument moves the radio and sends nothing.
         QVERIFY(win.inst->received(4).empty());

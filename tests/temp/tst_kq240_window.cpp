@@ -1,6 +1,8 @@
 #include "KQ240_interface/kq240_interface.h"
 #include "test_clock.h"
 
+#include "common/app_env.h"
+
 #include "frame/model_frame.h"
 #include "import_data/import_data.h"
 #include "menu_dialog/menu_dialog.h"
@@ -634,6 +636,35 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         w->mouse_move(&move);
         QCOMPARE(QToolTip::text(), QStringLiteral("CH1 2024/01/01 12:00:00 Value: 25.3\n"));
+    }
+
+    // The PC's clock is read once a reading: a second that turns while the
+    // reading is taken in leaves its row and its points at one time.
+    void row_and_points_share_their_second()
+    {
+        struct TickingClock
+        {
+            TickingClock()
+            {
+                const QDateTime base(QDate(2024, 1, 1), QTime(12, 0, 0));
+                auto reads = std::make_shared<qint64>(0);
+                app_env::set_clock([base, reads] { return base.addSecs((*reads)++); });
+            }
+            ~TickingClock() { app_env::set_clock(nullptr); }
+        } clock;
+        auto w = open_window("KQ2402");
+        window_kit::click(child<QPushButton>(w.get(), "start_button"));
+        window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        feed_rt(w.get(), {253, 254});
+        auto *table = child<QTableWidget>(w.get(), "RT_table_data");
+        auto *plot = child<QCustomPlot>(w.get(), "RT_plot");
+        QCOMPARE(table->rowCount(), 1);
+        for (int k = 0; k < 2; ++k) {
+            QCOMPARE(plot->graph(k)->dataCount(), 1);
+            const qint64 key = qint64(plot->graph(k)->data()->constBegin()->key);
+            QCOMPARE(QDateTime::fromSecsSinceEpoch(key).toString(QStringLiteral("hh:mm:ss yyyy-MM-dd")),
+                     cell_text(table, 0, 0));
+        }
     }
 
     // No crosshair line (along 0) and no stray text until the operator
