@@ -138,7 +138,7 @@ int upload_reports(int frames, int words, int frames_per_report)
 
 namespace {
 const char *const kind_names[] = {"late", "twice", "stale", "stale-reopen", "reads-fail", "writes-fail",
-                                  "unplug", "writes-held", "cut", "click"};
+                                  "unplug", "writes-held", "cut", "click", "chatter"};
 }
 
 QString encode(const QVector<Step> &steps)
@@ -291,6 +291,15 @@ Case generate(quint32 seed)
         c.steps << Step{Step::Click, more(0, 3), more(0, 1)};
     else if (cut)
         c.steps << Step{Step::Cut, more(0, 1) ? more(1, reports + 1) : cut};
+
+    // An instrument repeating a reading unasked while an upload falls
+    // silent: more often than the reader's slice, no read comes back empty.
+    std::mt19937 chat(seed ^ 0x2545f491u);
+    auto chat_pick = [&chat](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(chat); };
+    if (m.record_words && !kq291 && !c.has(Step::Click) && !c.has(Step::Cut) && chat_pick(0, 3) == 0) {
+        static const int every[] = {10, 50, 99, 101, 150};
+        c.steps << Step{Step::Chatter, every[chat_pick(0, 4)]};
+    }
     return c;
 }
 

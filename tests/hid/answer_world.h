@@ -22,6 +22,8 @@
 //   dead handle                HandleHealth::dead_after / _ms     5 fails / 1000
 //   reopen gaps                HandleHealth::first_gap_ms..max_gap_ms  200..3200
 //   read slice, hot-plug pass  100, 100
+//   a reading repeated unasked during an upload's silence: every 10..150,
+//   on both sides of the read slice.
 //   read-failure spells reach 6400 (twice the longest gap).
 // Frames: 55 AA cmd L words sum, L = 3 + 2 * words (at most 255: 126
 // words); a frame runs on over 64-byte reports. Records per frame reach one
@@ -63,6 +65,8 @@ struct Step
         WriteHeld,      // a: ms each write takes to reach the instrument
         Cut,            // a: the cable goes after this many upload reports
         Click,          // a: Click, b: when (0 once every answer came, 1 at once)
+        Chatter,        // a: real ms between repeats of a reading no poll asked
+                        // for, from the upload's last report until it ends
     } kind;
     int a = 0;
     int b = 0;

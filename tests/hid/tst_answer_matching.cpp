@@ -463,11 +463,13 @@ private slots:
         QTest::addColumn<quint32>("seed");
         // Every seed that ever failed: 176 and 216 checked the rows of an
         // upload cut short before its box was shown; 35 took a KQ278 record
-        // stamped 0 for 1970 (the window shows the PC's time).
+        // stamped 0 for 1970 (the window shows the PC's time); 54, 144,
+        // 145, 218 and 281 never ended an upload while a reading was
+        // repeated unasked more often than the reader's slice.
         QList<quint32> fixed;
         for (quint32 s = 1; s <= 12; ++s)
             fixed << s;
-        fixed << 176 << 216 << 35;
+        fixed << 176 << 216 << 35 << 54 << 144 << 145 << 218 << 281;
         for (quint32 s : testkit::seeds(fixed))
             QTest::newRow(qPrintable(QString("seed %1").arg(s))) << s;
     }
@@ -849,6 +851,31 @@ private:
             upload_right_after_a_poll(w.get(), path, 3, 0x01);
         }
         auto *read = w->findChild<QTableWidget *>("read_table_data");
+        // Once the upload's reports and every poll answer owed were read,
+        // a reading no poll asked for comes again and again until the
+        // upload's records show (or it is told that none came): the upload
+        // still ends by its own silence.
+        QTimer chatter;
+        if (c.has(Step::Chatter)) {
+            const Bytes repeated = hidsim::answer_frame(1, m.realtime(100001));
+            QObject::connect(&chatter, &QTimer::timeout, [&, repeated] {
+                if (read->rowCount() > 0 || boxes.texts().contains("|not receive date!")) {
+                    chatter.stop();
+                    return;
+                }
+                const int upload = last_write_of(path, 3, 0x02);
+                if (upload < 0 || hidsim::unread(path) != 0)
+                    return;
+                QMap<int, int> taken;
+                for (const hidsim::SentReport &r : hidsim::taken(path))
+                    ++taken[r.write_no];
+                for (int i = after_polling; i <= upload; ++i)
+                    if (taken.value(i) < int(answer_to(path, i).size()))
+                        return;
+                hidsim::push_report(path, repeated);
+            });
+            chatter.start(c.arg(Step::Chatter));
+        }
         QVERIFY(testkit::wait_until([&] { return !inst->received(2).empty(); }, 5000));
         QVERIFY(testkit::wait_until([&] { return !rig::waiting_box_visible(); }, 20000));
         const int upload = last_write_of(path, 3, 0x02);
