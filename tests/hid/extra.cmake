@@ -26,7 +26,11 @@ set_tests_properties(hid_preload_probe PROPERTIES
 # Generated instruments polled and uploaded through the real windows, on
 # the links' clocks run ten times faster. Its checks wait for conditions,
 # not for times, so it runs beside the others.
+# Its generated seeds run in one test function: QtTest's limit for a function
+# (300 s by default; the fixed seeds take about 260 s on a loaded machine)
+# follows the test's.
 set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 900)
+set_property(TEST tst_answer_matching APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=880000")
 target_sources(tst_answer_matching PRIVATE ${CMAKE_CURRENT_LIST_DIR}/answer_world.cpp ${CMAKE_CURRENT_LIST_DIR}/answer_world.h)
 # About five minutes of generated seeds beside other work (ctest -L deep -j4).
 add_deep_test(tst_answer_matching 100 generated)

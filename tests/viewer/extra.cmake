@@ -19,5 +19,3 @@ foreach(zone Asia/Shanghai America/New_York)
 endforeach()
 # The number domain in every layout, minutes of seeds.
 add_deep_test(tst_viewer_numbers 3000 generated)
-# Minutes of seeds in one test function: past QtTest's 300 s on a busy machine.
-set_property(TEST tst_viewer_numbers_deep APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=3000000")
