@@ -72,6 +72,11 @@ KQ240_INTERFACE::KQ240_INTERFACE(QWidget *parent)
     connect(link, &usart_interface::usart_connect_status, this, &KQ240_INTERFACE::device_status_update);
     connect(link, &usart_interface::get_RTdata, this, &KQ240_INTERFACE::get_rt_data);
     connect(link, &usart_interface::get_read_data, this, &KQ240_INTERFACE::get_save_data);
+    // Told after the rows, outside the link's handling of the frame.
+    connect(link, &usart_interface::records_not_shown, this, [this](upload_assembler::Lost lost) {
+        QMetaObject::invokeMethod(
+            this, [this, lost] { m_frame->upload_losses(lost); }, Qt::QueuedConnection);
+    });
 
     ui->RT_plot->replot();
     // The graphs themselves come with the first Start or Upload (the
@@ -226,6 +231,7 @@ void KQ240_INTERFACE::on_start_button_clicked(bool checked)
 void KQ240_INTERFACE::on_upload_Button_clicked(bool checked)
 {
     set_up_plots();
+    link->record_words = channel_count();
     m_frame->upload(checked);
     m_frame->lock_after_upload();
 }
@@ -400,14 +406,18 @@ void KQ240_INTERFACE::get_save_data()
 {
     m_frame->close_wait_box();
     QQueue<quint16> &words = link->read_list;
-    if (words.isEmpty())
+    QQueue<quint32> &numbers = link->read_numbers;
+    if (words.isEmpty()) {
+        numbers.clear();
         return;
+    }
     qDebug() << "stored words" << words.size();
-    m_frame->save_start_time = 0;
     const int channels = channel_count();
-    if (words.size() % channels != 0)
-        qDebug() << "stored answer ends inside a record; dropped" << words.size() % channels << "words";
     while (words.size() >= channels) {
+        // The record's place in the instrument: rows and keys go on across
+        // deliveries, and a record lost leaves its number out.
+        const quint32 number = numbers.isEmpty() ? m_frame->save_start_time + 1 : numbers.dequeue();
+        m_frame->save_start_time = number - 1;
         quint16 raw[4] = {0, 0, 0, 0};
         // A channel the variant does not have shows "NULL", as in real time.
         double t[4] = {std::nan(""), std::nan(""), std::nan(""), std::nan("")};
@@ -425,6 +435,10 @@ void KQ240_INTERFACE::get_save_data()
             show_channel_stats(k, k + 4);
         }
     }
+    // The link gives whole records only.
+    if (!words.isEmpty())
+        qDebug() << "stored words left over, not a record:" << words.size();
+    numbers.clear();
     words.clear();
     // A channel with no reading among the records shows no figures (not
     // those of an earlier upload).
@@ -454,7 +468,8 @@ void KQ240_INTERFACE::add_read_table_row(double t1, double t2, double t3, double
     QTableWidget *table = ui->read_table_data;
     const int row = table->rowCount();
     table->setRowCount(row + 1);
-    table->setItem(row, 0, new compact_item(QString::number(row + 1)));
+    // The record's number, which the graph's key follows.
+    table->setItem(row, 0, new compact_item(QString::number(m_frame->save_start_time)));
     const double t[4] = {t1, t2, t3, t4};
     for (int k = 0; k < 4; ++k)
         table->setItem(row, k + 1, reading_item(t[k], std::isnan(t[k]) ? t[k] : shown(t[k])));

@@ -32,9 +32,10 @@ inline void connect_frame(HidRunLoop *link, QObject *window)
 // signals become the link's commands; link states, real-time and stored
 // answers reach the window's slots of those names, and what the frame
 // shows of the link reaches the window's frame. Stored records are
-// `record_words` words each (0: the window reads none); a record the
-// window cannot show, cut short or come after the upload, is told in a box
-// after the records shown. The window adds what it does with "no data" and
+// `record_words` words each (0: the window reads none), put together by
+// the link's upload assembler; what the window cannot be shown (records
+// lost in transfer, cut by the end, come after the upload) is told in one
+// box after the records shown. The window adds what it does with "no data" and
 // then starts the link.
 template <class Window>
 HID_INTERDACE *make_hid_link(Window *window, int record_words)
@@ -46,19 +47,15 @@ HID_INTERDACE *make_hid_link(Window *window, int record_words)
     QObject::connect(link, &HID_INTERDACE::HID_get_rt_data, window, &Window::get_rt_data);
     QObject::connect(link, &HID_INTERDACE::HID_get_save_data, window, &Window::get_save_data);
     connect_frame(link, window);
+    link->set_record_words(record_words);
     if (record_words > 0) {
         auto frame = [window] { return window->template findChild<ModelFrame *>(QString(), Qt::FindDirectChildrenOnly); };
-        // After the window's own slot: its rows are shown first.
-        QObject::connect(link, &HID_INTERDACE::HID_get_save_data, window,
-                         [frame, record_words](const QQueue<quint16> &words) {
-                             ModelFrame *f = frame();
-                             if (f && words.size() % record_words)
-                                 f->records_lost(ModelFrame::RecordsLost::Incomplete, 1);
+        // Queued after the window's own slot: its rows are shown first.
+        QObject::connect(link, &HID_INTERDACE::records_not_shown, window,
+                         [frame](const upload_assembler::Lost &lost) {
+                             if (ModelFrame *f = frame())
+                                 f->upload_losses(lost);
                          });
-        QObject::connect(link, &HID_INTERDACE::stored_words_after_upload, window, [frame, record_words](int words) {
-            if (ModelFrame *f = frame())
-                f->records_lost(ModelFrame::RecordsLost::AfterUpload, (words + record_words - 1) / record_words);
-        });
     }
     return link;
 }

@@ -328,6 +328,30 @@ void ModelFrame::records_lost(RecordsLost why, int records)
     QMessageBox::warning(m_window, tr_window("Records lost"), tr_window(text).arg(records));
 }
 
+void ModelFrame::upload_losses(const upload_assembler::Lost &lost)
+{
+    if (!lost.any())
+        return;
+    QStringList lines;
+    if (lost.records)
+        lines << tr_window("Part of the stored answer was lost in transfer: %1 record(s) could not be read.")
+                     .arg(lost.records);
+    if (lost.unplaced_after >= 0)
+        lines << tr_window("Part of the stored answer was lost in transfer after its first %1 record(s): the %2 "
+                           "word(s) that came after the loss cannot be put into records and are not shown.")
+                     .arg(lost.unplaced_after)
+                     .arg(lost.unplaced_words);
+    if (lost.incomplete)
+        lines << tr_window("The stored answer ended inside a record: %1 record(s) could not be read.")
+                     .arg(lost.incomplete);
+    if (lost.after_close)
+        lines << tr_window("Stored records came after the upload had ended: %1 record(s) were not taken.")
+                     .arg(lost.after_close);
+    lines << tr_window("Upload again to read them.");
+    qDebug().noquote() << "upload: records not shown:" << lines.join(' ');
+    QMessageBox::warning(m_window, tr_window("Records lost"), lines.join('\n'));
+}
+
 void ModelFrame::load_translation(bool chinese)
 {
     const auto language = chinese ? settings_step::Language::Chinese : settings_step::Language::English;

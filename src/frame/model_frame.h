@@ -1,6 +1,7 @@
 #ifndef MODEL_FRAME_H
 #define MODEL_FRAME_H
 
+#include "data_process/upload_assembler.h"
 #include "frame/series.h"
 
 #include <QObject>
@@ -180,6 +181,9 @@ public:
         NotUploaded,   // the record count came after the upload had ended
     };
     void records_lost(RecordsLost why, int records);
+    // What an upload's answer could not show (upload_assembler::Lost), in
+    // one box after the rows.
+    void upload_losses(const upload_assembler::Lost &lost);
     bool upload_waiting() const;
 
     // Time span: the left end of the bottom axis for the newest key.

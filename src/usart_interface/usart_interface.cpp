@@ -176,7 +176,7 @@ void usart_interface::slot_send_data(int command)
         // Nothing can answer, but whoever waits for the upload must hear
         // that it ended: the time-out reports it with nothing.
         if (command == 2)
-            overtime_timer->start();
+            begin_upload();
         return;
     }
     const QByteArray frame = command_frame(command);
@@ -184,7 +184,7 @@ void usart_interface::slot_send_data(int command)
         return;
     serial->write(frame);
     if (command == 2)
-        overtime_timer->start();
+        begin_upload();
 }
 
 void usart_interface::reflash_com_num()
@@ -268,17 +268,26 @@ void usart_interface::data_analysis(uint8_t *frame)
         }
         emit get_RTdata();
         break;
-    case 2:
+    case 2: {
+        QVector<quint16> stored;
         for (int i = 0; i < words; ++i)
-            read_list.enqueue(word_at(4 + 2 * i));
+            stored << word_at(4 + 2 * i);
+        const bool open = m_upload.begun() && !m_upload.closed();
+        m_upload.frame(rx.taken(), length, stored);
+        // A full frame says more follow; a shorter one is the last.
         if (length > k_full_stored_length) {
             overtime_timer->start();
-        } else {
+        } else if (open) {
             overtime_timer->stop();
-            emit get_read_data();
+            finish_upload();
             qDebug() << " receive complete";
+        } else {
+            // The last frame of stored words no upload waited for.
+            overtime_timer->stop();
+            tell_losses();
         }
         break;
+    }
     default:
         break;
     }
@@ -287,8 +296,46 @@ void usart_interface::data_analysis(uint8_t *frame)
 void usart_interface::slot_overtime()
 {
     overtime_timer->stop();
+    if (m_upload.begun() && !m_upload.closed()) {
+        finish_upload();
+        qDebug() << " over time receive complete";
+    } else {
+        tell_losses();
+    }
+}
+
+void usart_interface::begin_upload()
+{
+    // What the last answer left untold is told before it is forgotten.
+    tell_losses();
+    m_upload.begin(record_words);
+    read_list.clear();
+    read_numbers.clear();
+    overtime_timer->start();
+}
+
+void usart_interface::finish_upload()
+{
+    m_upload.close();
+    for (const upload_assembler::Run &run : m_upload.take_runs()) {
+        for (quint16 w : run.words)
+            read_list.enqueue(w);
+        const int records = run.words.size() / qMax(1, record_words);
+        for (int i = 0; i < records; ++i)
+            read_numbers.enqueue(quint32(run.first + i + 1));
+    }
     emit get_read_data();
-    qDebug() << " over time receive complete";
+    tell_losses();
+}
+
+void usart_interface::tell_losses()
+{
+    const upload_assembler::Lost lost = m_upload.take_lost();
+    if (!lost.any())
+        return;
+    qDebug() << "stored records not shown: lost" << lost.records << "after" << lost.unplaced_after
+             << "unplaced words" << lost.unplaced_words << "cut" << lost.incomplete << "late" << lost.after_close;
+    emit records_not_shown(lost);
 }
 
 void usart_interface::onHandleSerialError(QSerialPort::SerialPortError error)

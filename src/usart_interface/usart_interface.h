@@ -1,6 +1,7 @@
 #ifndef USART_INTERFACE_H
 #define USART_INTERFACE_H
 
+#include "data_process/upload_assembler.h"
 #include "usart_interface/answer_receiver.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,11 @@ public:
     QQueue<quint16> info_list;
     QQueue<quint16> rt_list;
     QQueue<quint16> read_list;
+    // The place of each whole record in read_list (1: the answer's first),
+    // so that a record lost leaves its number out.
+    QQueue<quint32> read_numbers;
+    // Words of one stored record (the owner sets it before an upload).
+    int record_words = 1;
     // Finds the answer frames in what the port reads (noise, false headers
     // and bad lengths skipped).
     answer_receiver rx;
@@ -82,6 +88,9 @@ signals:
     void send_command(uint8_t command);
     void get_RTdata();
     void get_read_data();
+    // After get_read_data(): what of the answer could not be shown (and,
+    // later, stored words that came after it had ended).
+    void records_not_shown(upload_assembler::Lost lost);
     void get_production_name();
     // While the port is open, once a second: 0 the port is listed, -1 it is
     // not. Also -1 once when the port is lost and closed.
@@ -105,6 +114,13 @@ private:
     // written; command < 0 logs no number.
     bool refuse_closed(int command);
 
+    // Ends the upload under way: its placed records to read_list, then
+    // get_read_data() and what could not be shown.
+    void begin_upload();
+    void finish_upload();
+    void tell_losses();
+
+    upload_assembler m_upload;
     bool m_lost_pending = false;
     bool m_closed_logged = false;
     int m_read_errors = 0;              // ReadErrors in a row without data

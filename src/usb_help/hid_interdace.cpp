@@ -26,6 +26,7 @@ HID_INTERDACE::HID_INTERDACE() : HidRunLoop("hid link success yyyyyyyyyyyyyyyyyy
 {
     qRegisterMetaType<QQueue<quint16>>("QQueue<quint16>");
     qRegisterMetaType<QVector<QString>>("QVector<QString>");
+    qRegisterMetaType<upload_assembler::Lost>("upload_assembler::Lost");
     report_clock.start();
 }
 
@@ -37,6 +38,12 @@ HID_INTERDACE::~HID_INTERDACE()
 void HID_INTERDACE::set_device_name(const QString &name)
 {
     device_name = name;
+}
+
+void HID_INTERDACE::set_record_words(int words)
+{
+    std::lock_guard<std::mutex> lock(link_mutex);
+    m_record_words = words;
 }
 
 bool HID_INTERDACE::owes_answer_locked() const
@@ -112,31 +119,43 @@ bool HID_INTERDACE::write_frame_locked(const QByteArray &frame, bool drain_first
 
 void HID_INTERDACE::HID_interface_cmd(int cmd)
 {
-    std::lock_guard<std::mutex> lock(link_mutex);
-    if (cmd == 1) {
-        // Held while another is in flight: its answer would be
-        // indistinguishable from this one's.
-        if (polls.ask())
-            write_poll_locked(poll_going_out_locked());
-        return;
+    upload_assembler::Lost untold;
+    {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        if (cmd == 1) {
+            // Held while another is in flight: its answer would be
+            // indistinguishable from this one's.
+            if (polls.ask())
+                write_poll_locked(poll_going_out_locked());
+            return;
+        }
+        // An upload nothing will answer ends here; the reader must never see it
+        // begun, or it would end it a second time.
+        const bool unanswered_upload = cmd == 2 && !connected;
+        last_cmd = unanswered_upload ? 0 : uint8_t(cmd);
+        // Another request ends what an upload collected; stored words from
+        // now on are no upload's, unless this one is an upload.
+        untold = m_upload.take_lost();
+        m_after_untold = false;
+        if (last_cmd == 2)
+            m_upload.begin(m_record_words, report_size);
+        else
+            m_upload.close();
+        // A poll asked for before another request is not sent after it;
+        // the one in flight still takes its answer, which says what it is.
+        polls.drop_held();
+        if (unanswered_upload) {
+            // Reported after the caller has opened its waiting box.
+            qDebug() << "upload requested while not connected";
+            QMetaObject::invokeMethod(this, [this] { emit not_get_any_data(); }, Qt::QueuedConnection);
+        } else {
+            write_frame_locked(command_frame(cmd), !polls.in_flight());
+            // The silence that ends an upload counts from when the command went out.
+            command_clock.start();
+        }
     }
-    // An upload nothing will answer ends here; the reader must never see it
-    // begun, or it would end it a second time.
-    const bool unanswered_upload = cmd == 2 && !connected;
-    last_cmd = unanswered_upload ? 0 : uint8_t(cmd);
-    save_queue.clear();
-    // A poll asked for before another request is not sent after it;
-    // the one in flight still takes its answer, which says what it is.
-    polls.drop_held();
-    if (unanswered_upload) {
-        // Reported after the caller has opened its waiting box.
-        qDebug() << "upload requested while not connected";
-        QMetaObject::invokeMethod(this, [this] { emit not_get_any_data(); }, Qt::QueuedConnection);
-        return;
-    }
-    write_frame_locked(command_frame(cmd), !polls.in_flight());
-    // The silence that ends an upload counts from when the command went out.
-    command_clock.start();
+    if (untold.any())
+        emit records_not_shown(untold);
 }
 
 void HID_INTERDACE::write_poll_locked(bool drain_first)
@@ -163,7 +182,6 @@ bool HID_INTERDACE::poll_going_out_locked()
         return false;
     // Nothing else is owed: an answer's copy still queued goes.
     last_cmd = 1;
-    save_queue.clear();
     command_clock.start();
     return true;
 }
@@ -188,6 +206,7 @@ void HID_INTERDACE::end_upload(bool after_silence)
 {
     bool ended = false;
     QQueue<quint16> words;
+    upload_assembler::Lost lost;
     {
         std::lock_guard<std::mutex> lock(link_mutex);
         // Silent for the whole time-out since the command and the last
@@ -198,7 +217,11 @@ void HID_INTERDACE::end_upload(bool after_silence)
             return;
         if (last_cmd == 2) {
             ended = true;
-            words = save_queue;
+            m_upload.close();
+            for (const upload_assembler::Run &run : m_upload.take_runs())
+                for (quint16 w : run.words)
+                    words.enqueue(w);
+            lost = m_upload.take_lost();
             last_cmd = 0;
         }
     }
@@ -206,14 +229,25 @@ void HID_INTERDACE::end_upload(bool after_silence)
         return;
     if (words.isEmpty()) {
         emit not_get_any_data();
-        return;
+    } else {
+        emit HID_get_save_data(words);
+        if (!after_silence) {
+            // What came is kept, and the operator hears that more may be missing.
+            qDebug() << "upload cut short after" << words.size() << "words";
+            emit upload_cut_short();
+        }
     }
-    emit HID_get_save_data(words);
-    if (!after_silence) {
-        // What came is kept, and the operator hears that more may be missing.
-        qDebug() << "upload cut short after" << words.size() << "words";
-        emit upload_cut_short();
-    }
+    if (lost.any())
+        emit records_not_shown(lost);
+}
+
+void HID_INTERDACE::take_stored_locked(const QVector<quint16> &words)
+{
+    // Every stored frame of an upload is a record: equal ones are
+    // equal records, never a repeat.
+    m_upload.frame(0, 3 + 2 * words.size(), words);
+    if (last_cmd != 2)
+        m_after_untold = true;
 }
 
 void HID_INTERDACE::report_read(const uint8_t *report, int n)
@@ -249,15 +283,9 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
             qDebug() << "hid: a real-time answer no poll waits for is dropped:" << rt;
         }
     }
-    // Every stored frame of an upload is a record: equal ones are
-    // equal records, never a repeat.
     if (!saved.isEmpty()) {
         std::lock_guard<std::mutex> lock(link_mutex);
-        if (last_cmd == 2)
-            for (quint16 w : saved)
-                save_queue.enqueue(w);
-        else
-            words_after_upload += saved.size();
+        take_stored_locked(saved);
     }
     // Poll answers coming one after another may leave no read empty: the
     // upload's own silence is judged here too, or it would never end.
@@ -267,17 +295,19 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
 
 void HID_INTERDACE::tell_words_after_upload(bool after_silence)
 {
-    int words;
+    upload_assembler::Lost lost;
     {
         std::lock_guard<std::mutex> lock(link_mutex);
-        if (!words_after_upload
+        if (!m_after_untold
             || (after_silence && !report_clock.hasExpired(answer_match::scaled(read_timeout_ms))))
             return;
-        words = words_after_upload;
-        words_after_upload = 0;
+        m_after_untold = false;
+        lost = m_upload.take_lost();
     }
-    qDebug() << "hid: stored words no upload waits for:" << words;
-    emit stored_words_after_upload(words);
+    if (!lost.any())
+        return;
+    qDebug() << "hid: stored records no upload waits for:" << lost.after_close;
+    emit records_not_shown(lost);
 }
 
 void HID_INTERDACE::nothing_read(bool failed)

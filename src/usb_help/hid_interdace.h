@@ -2,6 +2,7 @@
 #define HID_INTERDACE_H
 
 #include "data_process/data_process.h"
+#include "data_process/upload_assembler.h"
 #include "usb_help/answer_match.h"
 #include "usb_help/hid_run_loop.h"
 
@@ -26,6 +27,8 @@ public:
     ~HID_INTERDACE() override;
 
     void set_device_name(const QString &name);
+    // Words of one stored record (0: the window reads none); before start().
+    void set_record_words(int words);
 
     // The frame a one-argument command writes (empty for codes without one).
     static QByteArray command_frame(int cmd);
@@ -48,10 +51,10 @@ signals:
     void HID_receive_data_over();
     void not_get_any_data();
     void get_save_data_index(QVector<QString> save_data);
-    // Stored words came when no upload waited for them (after its silence
-    // had ended it): the records they hold are not shown. Once per answer,
-    // when it has ended.
-    void stored_words_after_upload(int words);
+    // After an upload's records (HID_get_save_data or not_get_any_data):
+    // what of its answer could not be shown; and, once their answer is
+    // over, stored words that came when no upload waited for them.
+    void records_not_shown(upload_assembler::Lost lost);
 
 protected:
     void report_read(const uint8_t *report, int n) override;
@@ -76,16 +79,21 @@ private:
     // Tells of the stored words no upload took, once their answer is over
     // (after_silence: only once it is a read time-out old).
     void tell_words_after_upload(bool after_silence);
+    // `link_mutex` held: the stored frames of a report to the upload.
+    void take_stored_locked(const QVector<quint16> &words);
 
     QString device_name;
 
     // Upload state, under `link_mutex`.
     uint8_t last_cmd = 0;
-    QQueue<quint16> save_queue;
-    int words_after_upload = 0;    // not told yet
+    upload_assembler m_upload;
+    int m_record_words = 0;
+    bool m_after_untold = false;   // stored words came after the upload, not told yet
     QElapsedTimer command_clock;   // since the last one-argument command
     QElapsedTimer report_clock;    // since the last report read
     PollsWaiting polls{true};   // a poll asked for meanwhile is held
 };
+
+Q_DECLARE_METATYPE(upload_assembler::Lost)
 
 #endif

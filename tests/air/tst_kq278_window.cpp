@@ -426,7 +426,7 @@ private slots:
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
         QCOMPARE(rig::text_at(win.read_table(), 0, 1), QString("1.500m/s"));
-        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read."};
+        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read.\nUpload again to read them."};
         QVERIFY(testkit::wait_until([&] { return !boxes.texts().isEmpty(); }));
         QCOMPARE(boxes.texts(), told);
     }

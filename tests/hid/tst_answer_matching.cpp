@@ -223,7 +223,7 @@ const char *const lost_prefix = "Reading lost|";
 // Stored records the window could not show.
 const char *const records_lost_prefix = "Records lost|";
 const char *const late_text =
-    "Records lost|Stored records came after the upload had ended: %1 record(s) were not taken. Upload again to read them.";
+    "Records lost|Stored records came after the upload had ended: %1 record(s) were not taken.\nUpload again to read them.";
 
 QString cut_prefix()
 {

@@ -180,7 +180,7 @@ private slots:
         QMetaObject::invokeMethod(button(r, "upload_Button"), "click", Qt::QueuedConnection);
         // Ten frames of three records each.
         const QString late = "Records lost|Stored records came after the upload had ended: 30 record(s) were not "
-                             "taken. Upload again to read them.";
+                             "taken.\nUpload again to read them.";
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains(late); }, 30000));
         all_read(r);
         QCOMPARE(r.read_table()->rowCount(), 0);
@@ -207,7 +207,7 @@ private slots:
               QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
         QMetaObject::invokeMethod(button(r, "upload_Button"), "click", Qt::QueuedConnection);
-        const QString cut = "Records lost|The stored answer ended inside a record: 1 record(s) could not be read.";
+        const QString cut = "Records lost|The stored answer ended inside a record: 1 record(s) could not be read.\nUpload again to read them.";
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains(cut); }, 30000));
         QCOMPARE(r.read_table()->rowCount(), 30);
         QCOMPARE(boxes.texts(), QStringList({cut}));

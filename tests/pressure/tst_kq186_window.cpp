@@ -496,7 +496,7 @@ private slots:
         win.upload(win.get<QPushButton>("upload_Button"), 1);
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 1);
-        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read."};
+        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read.\nUpload again to read them."};
         QVERIFY(testkit::wait_until([&] { return !boxes.texts().isEmpty(); }));
         QCOMPARE(boxes.texts(), told);
     }

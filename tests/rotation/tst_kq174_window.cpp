@@ -488,7 +488,7 @@ private slots:
         QVERIFY(win.upload_rows(2));
         QVERIFY(win.read_out());
         QCOMPARE(win.read_table()->rowCount(), 2);
-        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read."};
+        const QStringList told{"Records lost|The stored answer ended inside a record: 1 record(s) could not be read.\nUpload again to read them."};
         QVERIFY(testkit::wait_until([&] { return !boxes.texts().isEmpty(); }));
         QCOMPARE(boxes.texts(), told);
     }

@@ -225,12 +225,14 @@ private slots:
         QVERIFY(!child<QWidget>(w.get(), "groupBox")->isEnabled());
         QVERIFY(!w->frame_part()->upload_waiting());
 
-        // A stored frame after the upload has ended closes nothing and is shown.
+        // A stored frame after the upload's last one is no part of it:
+        // nothing says where its words belong, so it is told, not shown.
         boxes.set_handler(nullptr);
         sim.send_raw(serialsim::answer_frame(2, {300, 301, 302, 303}));
-        QVERIFY(testkit::wait_until([&] { return read->rowCount() == 41; }));
-        QCOMPARE(cell_text(read, 40, 1), QStringLiteral("30.0℃"));
-        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.wait_for(2));
+        QCOMPARE(boxes.last().text, QStringLiteral("Stored records came after the upload had ended: 1 record(s) were "
+                                                   "not taken.\nUpload again to read them."));
+        QCOMPARE(read->rowCount(), 40);
     }
 
     // A port that goes away while polling shows "in used"; nothing breaks.

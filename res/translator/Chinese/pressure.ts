@@ -263,5 +263,21 @@
         <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
         <translation>上传结束后仪器才应答：其 %1 条存储记录未上传。请重新上传以读取。</translation>
     </message>
+    <message>
+        <source>Part of the stored answer was lost in transfer: %1 record(s) could not be read.</source>
+        <translation>部分存储数据在传输中丢失：%1 条记录无法读取。</translation>
+    </message>
+    <message>
+        <source>Part of the stored answer was lost in transfer after its first %1 record(s): the %2 word(s) that came after the loss cannot be put into records and are not shown.</source>
+        <translation>存储数据在前 %1 条记录之后的传输中丢失：此后收到的 %2 个数据字无法组成记录，未显示。</translation>
+    </message>
+    <message>
+        <source>Stored records came after the upload had ended: %1 record(s) were not taken.</source>
+        <translation>上传结束后才收到存储记录：%1 条记录未被接收。</translation>
+    </message>
+    <message>
+        <source>Upload again to read them.</source>
+        <translation>请重新上传以读取。</translation>
+    </message>
 </context>
 </TS>

@@ -215,6 +215,22 @@
         <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Part of the stored answer was lost in transfer: %1 record(s) could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Part of the stored answer was lost in transfer after its first %1 record(s): the %2 word(s) that came after the loss cannot be put into records and are not shown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stored records came after the upload had ended: %1 record(s) were not taken.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload again to read them.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>USART_DEBUG</name>

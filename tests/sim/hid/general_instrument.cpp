@@ -52,6 +52,12 @@ void GeneralInstrument::set_frames_per_report(int n)
     m_frames_per_report = n;
 }
 
+void GeneralInstrument::set_stored_fault(std::function<void(int, Bytes &)> fault)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stored_fault = std::move(fault);
+}
+
 void GeneralInstrument::set_answers_realtime(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -86,7 +92,9 @@ std::vector<Bytes> GeneralInstrument::on_write(const Bytes &report)
                 groups.emplace_back();
                 in_group = 0;
             }
-            const Bytes f = answer_frame(2, m_stored(i));
+            Bytes f = answer_frame(2, m_stored(i));
+            if (m_stored_fault)
+                m_stored_fault(i, f);
             groups.back().insert(groups.back().end(), f.begin(), f.end());
             ++in_group;
         }

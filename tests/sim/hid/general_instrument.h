@@ -55,6 +55,10 @@ public:
     // Stored frames packed into one 64-byte report (default 2). With 0 the
     // frames run on as one byte stream cut into reports, so they straddle.
     void set_frames_per_report(int n);
+    // Each stored frame of an upload passes through `fault` (its number
+    // from 0, its bytes) before it is packed into reports: a byte flipped,
+    // a frame cut or dropped (emptied), sent twice. Null: sent as made.
+    void set_stored_fault(std::function<void(int frame, Bytes &bytes)> fault);
     // false: command 1 goes unanswered.
     void set_answers_realtime(bool on);
 
@@ -72,6 +76,7 @@ private:
     StoredFn m_stored;
     int m_stored_frames;
     int m_frames_per_report = 2;
+    std::function<void(int, Bytes &)> m_stored_fault;
     bool m_answers_realtime = true;
     int m_rt_count = 0;
     std::vector<Bytes> m_received;

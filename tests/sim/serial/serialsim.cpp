@@ -212,6 +212,11 @@ void SerialThermometer::parse_commands()
     }
 }
 
+void SerialThermometer::set_stored_fault(std::function<void(int, QByteArray &)> fault)
+{
+    m_stored_fault = std::move(fault);
+}
+
 void SerialThermometer::answer(int command)
 {
     QList<QByteArray> frames;
@@ -237,6 +242,16 @@ void SerialThermometer::answer(int command)
         }
         if (!words.isEmpty() || frames.isEmpty())
             frames << answer_frame(2, words);
+        if (m_stored_fault) {
+            QList<QByteArray> sent;
+            for (int i = 0; i < frames.size(); ++i) {
+                QByteArray f = frames[i];
+                m_stored_fault(i, f);
+                if (!f.isEmpty())
+                    sent << f;
+            }
+            frames = sent;
+        }
         break;
     }
     default:

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVector>
 #include <atomic>
+#include <functional>
 
 class QSocketNotifier;
 
@@ -59,6 +60,11 @@ public:
     // answered by one frame without words.
     void set_stored(const QVector<qint16> &raw, int words_per_frame = 30);
 
+    // Each stored frame of an upload passes through `fault` (its number
+    // from 0, its bytes) before it is sent: a byte flipped, a frame cut or
+    // dropped (emptied), sent twice. Null: sent as made.
+    void set_stored_fault(std::function<void(int frame, QByteArray &bytes)> fault);
+
     void set_silent(bool silent);                // record commands, answer none
     void set_delivery(Delivery d, int gap_ms = 5);
     void set_answer_delay(int ms);              // from command to answer (default 0)
@@ -104,6 +110,7 @@ private:
     quint16 m_variant = 'C';
     QVector<qint16> m_channels{250, 251, 252, 253};
     QVector<qint16> m_stored;
+    std::function<void(int, QByteArray &)> m_stored_fault;
     int m_words_per_frame = 30;
     bool m_silent = false;
     Delivery m_delivery = Delivery::Frame;
