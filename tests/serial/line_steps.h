@@ -226,7 +226,8 @@ inline Line lay_out(const QVector<Step> &steps)
         line.offsets << line.bytes.size();
         line.bytes += s.bytes;
         line.good += QVector<bool>(s.bytes.size(), s.kind == Step::Good);
-        if (s.kind == Step::Silence || s.kind == Step::Lost)
+        // A silence ends no frame: a frame begun is kept across it.
+        if (s.kind == Step::Lost)
             line.ends << line.bytes.size();
     }
     spoil_chance_frames(line.bytes, line.good, line.ends);
