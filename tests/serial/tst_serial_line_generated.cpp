@@ -85,7 +85,7 @@ private slots:
         const QVector<QByteArray> want = expected(steps);
         if (got == want)
             return;
-        const QVector<Step> shortest = testkit::shrink<Step>(steps, line_fails);
+        const QVector<Step> shortest = testkit::shrink<Step>(steps, line_fails, 400, serial_line::simpler);
         const serial_line::Line short_line = serial_line::lay_out(shortest);
         QFAIL(qPrintable(QString("seed %1: frames lost or made up.\nshortest failing line:\n%2\n"
                                  "expected: %3\nreceived: %4\nreplay: %5")
