@@ -13,6 +13,25 @@ void upload_assembler::begin(int record_words, int report_size)
     m_begun = true;
 }
 
+void upload_assembler::take(const answer_piece &p)
+{
+    switch (p.kind) {
+    case answer_piece::Frame:
+        if (p.command == k_stored_command)
+            frame(p.at, p.length, p.words());
+        else
+            other_frame(p.at, p.length);
+        break;
+    case answer_piece::BadSum:
+        bad_frame(p.command, p.at, p.length);
+        break;
+    case answer_piece::GivenUp:
+    case answer_piece::Noise:
+        lost(p.at);
+        break;
+    }
+}
+
 void upload_assembler::frame(qint64 at, int, const QVector<quint16> &words)
 {
     if (!m_begun || m_closed) {

@@ -1,6 +1,8 @@
 #ifndef UPLOAD_ASSEMBLER_H
 #define UPLOAD_ASSEMBLER_H
 
+#include "data_process/frame_parser.h"
+
 #include <QVector>
 #include <QtGlobal>
 
@@ -49,6 +51,8 @@ public:
     // with zeros (0: a byte stream).
     void begin(int record_words, int report_size = 0);
     // ---- the pieces of the stream, in order
+    // One piece as the frame parser found it: what each kind means below.
+    void take(const answer_piece &piece);
     // A stored frame whose sum is right: length byte L and its words.
     void frame(qint64 at, int length, const QVector<quint16> &words);
     // A good frame of another command (a real-time answer meanwhile).

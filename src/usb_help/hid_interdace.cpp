@@ -241,13 +241,15 @@ void HID_INTERDACE::end_upload(bool after_silence)
         emit records_not_shown(lost);
 }
 
-void HID_INTERDACE::take_stored_locked(const QVector<quint16> &words)
+void HID_INTERDACE::take_stored_locked(const QVector<answer_piece> &pieces)
 {
     // Every stored frame of an upload is a record: equal ones are
     // equal records, never a repeat.
-    m_upload.frame(0, 3 + 2 * words.size(), words);
-    if (last_cmd != 2)
-        m_after_untold = true;
+    for (const answer_piece &p : pieces) {
+        m_upload.take(p);
+        if (last_cmd != 2 && p.kind == answer_piece::Frame && p.command == 2)
+            m_after_untold = true;
+    }
 }
 
 void HID_INTERDACE::report_read(const uint8_t *report, int n)
@@ -255,12 +257,19 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
     set_hold(0);
     // Only the bytes read: a short report must not re-parse old ones.
     data_receive(reinterpret_cast<const char *>(report), uint8_t(n));
+    take_words(true);
+}
+
+void HID_INTERDACE::take_words(bool report)
+{
     const QQueue<quint16> rt = get_rt_words();
     const QVector<quint16> saved = get_save_words();
     // Answers to polls going on meanwhile are not the upload's: it ends by
     // its own silence. A report ending inside a stored frame is the upload's.
-    const bool answers_only = !rt.isEmpty() && saved.isEmpty() && parse_state != 20 && parse_state != 21;
-    if (!answers_only) {
+    const bool answers_only = !rt.isEmpty() && saved.isEmpty() && !holding_stored();
+    if (!report && rt.isEmpty() && saved.isEmpty())
+        return;
+    if (!answers_only && report) {
         std::lock_guard<std::mutex> lock(link_mutex);
         report_clock.restart();
     }
@@ -283,9 +292,11 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
             qDebug() << "hid: a real-time answer no poll waits for is dropped:" << rt;
         }
     }
-    if (!saved.isEmpty()) {
+    {
+        // Stored frames, losses and the frames between them, in order: the
+        // upload places its records by them.
         std::lock_guard<std::mutex> lock(link_mutex);
-        take_stored_locked(saved);
+        take_stored_locked(get_pieces());
     }
     // Poll answers coming one after another may leave no read empty: the
     // upload's own silence is judged here too, or it would never end.
@@ -312,6 +323,11 @@ void HID_INTERDACE::tell_words_after_upload(bool after_silence)
 
 void HID_INTERDACE::nothing_read(bool failed)
 {
+    // A frame begun and stalled holds up no frame behind it.
+    if (!failed && holding_frame()) {
+        data_stalled();
+        take_words(false);
+    }
     // Silence, a failed read or no device: an upload in progress is over.
     end_upload(!failed);
     tell_words_after_upload(!failed);

@@ -70,6 +70,9 @@ private:
     // Writes the poll held while another was in flight, once it may go.
     void send_held_poll_locked();
     void write_poll_locked(bool drain_first);
+    // The words of the frames the latest report (report) or silence
+    // completed.
+    void take_words(bool report);
     // The poll about to be written: true when reports still queued are
     // stale (nothing else is owed).
     bool poll_going_out_locked();
@@ -79,8 +82,8 @@ private:
     // Tells of the stored words no upload took, once their answer is over
     // (after_silence: only once it is a read time-out old).
     void tell_words_after_upload(bool after_silence);
-    // `link_mutex` held: the stored frames of a report to the upload.
-    void take_stored_locked(const QVector<quint16> &words);
+    // `link_mutex` held: the pieces of a report to the upload.
+    void take_stored_locked(const QVector<answer_piece> &pieces);
 
     QString device_name;
 
