@@ -32,6 +32,8 @@ public:
     QVector<answer_piece> get_pieces() const;
     // Bytes held that may begin a frame.
     bool holding_frame() const { return parser.holding(); }
+    // Bytes taken in so far (the pieces' offsets count them).
+    qint64 bytes_taken() const { return parser.taken(); }
     // A stored-record frame is begun in the bytes held.
     bool holding_stored() const { return parser.held_command() == 2; }
 

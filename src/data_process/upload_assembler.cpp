@@ -5,16 +5,30 @@ constexpr int k_stored_command = 2;
 constexpr int k_header_and_sum = 3;   // cmd, L and sum are counted in L
 }
 
-void upload_assembler::begin(int record_words, int report_size)
+void upload_assembler::begin(int record_words, int report_size, qint64 from)
 {
     *this = upload_assembler();
     m_record_words = qMax(1, record_words);
     m_report_size = qMax(0, report_size);
+    m_from = from;
     m_begun = true;
+}
+
+void upload_assembler::answer_starts(qint64 at)
+{
+    if (m_from < 0)
+        m_from = at;
 }
 
 void upload_assembler::take(const answer_piece &p)
 {
+    // Begun before the request: whatever it is, it answers nothing asked
+    // now (a stored frame among it is counted as no upload's).
+    if (m_begun && (m_from < 0 || p.at < m_from)) {
+        if (p.kind == answer_piece::Frame && p.command == k_stored_command)
+            m_after_words += p.words().size();
+        return;
+    }
     switch (p.kind) {
     case answer_piece::Frame:
         if (p.command == k_stored_command)

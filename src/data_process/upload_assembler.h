@@ -48,8 +48,12 @@ public:
 
     // A new answer of records of `record_words` words (at least 1);
     // `report_size`: the link reads reports of that many bytes, padded
-    // with zeros (0: a byte stream).
-    void begin(int record_words, int report_size = 0);
+    // with zeros (0: a byte stream). `from`: the stream offset from which
+    // bytes came after the request (-1: from the first report given to
+    // answer_starts); a piece begun before it is no part of the answer.
+    void begin(int record_words, int report_size = 0, qint64 from = 0);
+    // Where the first report read since begin(-1) starts; later calls do nothing.
+    void answer_starts(qint64 at);
     // ---- the pieces of the stream, in order
     // One piece as the frame parser found it: what each kind means below.
     void take(const answer_piece &piece);
@@ -83,6 +87,7 @@ private:
 
     int m_record_words = 1;
     int m_report_size = 0;
+    qint64 m_from = 0;
     bool m_begun = false;
     bool m_closed = false;
     bool m_placeable = true;

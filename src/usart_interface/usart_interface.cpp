@@ -233,7 +233,7 @@ void usart_interface::analyse(const QVector<answer_piece> &pieces)
     for (answer_piece p : pieces) {
         // The upload places its records by every piece; its own stored
         // frames reach it through data_analysis (which ends it).
-        if (p.kind != answer_piece::Frame || p.command != 2)
+        if (p.kind != answer_piece::Frame || p.command != 2 || p.at < m_upload_from)
             m_upload.take(p);
         switch (p.kind) {
         case answer_piece::Frame:
@@ -288,15 +288,19 @@ void usart_interface::data_analysis(uint8_t *frame)
         for (int i = 0; i < words; ++i)
             stored << word_at(4 + 2 * i);
         const bool open = m_upload.begun() && !m_upload.closed();
-        m_upload.frame(m_piece_at, length, stored);
+        // Begun before the upload's request: no part of its answer.
+        const bool ours = m_piece_at >= m_upload_from;
+        stored_words_read += stored.size();
+        if (ours)
+            m_upload.frame(m_piece_at, length, stored);
         // A full frame says more follow; a shorter one is the last.
         if (length > k_full_stored_length) {
             overtime_timer->start();
-        } else if (open) {
+        } else if (open && ours) {
             overtime_timer->stop();
             finish_upload();
             qDebug() << " receive complete";
-        } else {
+        } else if (!open) {
             // The last frame of stored words no upload waited for.
             overtime_timer->stop();
             tell_losses();
@@ -323,9 +327,8 @@ void usart_interface::begin_upload()
 {
     // What the last answer left untold is told before it is forgotten.
     tell_losses();
-    m_upload.begin(record_words);
-    read_list.clear();
-    read_numbers.clear();
+    m_upload_from = rx.taken();
+    m_upload.begin(record_words, 0, m_upload_from);
     overtime_timer->start();
 }
 

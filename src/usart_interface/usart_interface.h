@@ -52,6 +52,8 @@ public:
     QQueue<quint32> read_numbers;
     // Words of one stored record (the owner sets it before an upload).
     int record_words = 1;
+    // Words of the good stored frames read so far, an upload's or not.
+    qint64 stored_words_read = 0;
     // Finds the answer frames in what the port reads (noise, false headers
     // and bad lengths skipped).
     frame_parser rx{frame_rules::serial()};
@@ -130,6 +132,7 @@ private:
 
     upload_assembler m_upload;
     qint64 m_piece_at = 0;   // where the frame data_analysis takes began
+    qint64 m_upload_from = 0;   // bytes before the upload's request
     bool m_lost_pending = false;
     bool m_closed_logged = false;
     int m_read_errors = 0;              // ReadErrors in a row without data

@@ -137,8 +137,10 @@ void HID_INTERDACE::HID_interface_cmd(int cmd)
         // now on are no upload's, unless this one is an upload.
         untold = m_upload.take_lost();
         m_after_untold = false;
+        // Its answer begins with the first report read from now on (the
+        // reader's parser is its own: its offsets are read there).
         if (last_cmd == 2)
-            m_upload.begin(m_record_words, report_size);
+            m_upload.begin(m_record_words, report_size, -1);
         else
             m_upload.close();
         // A poll asked for before another request is not sent after it;
@@ -257,6 +259,10 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
     set_hold(0);
     // Only the bytes read: a short report must not re-parse old ones.
     data_receive(reinterpret_cast<const char *>(report), uint8_t(n));
+    {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        m_upload.answer_starts(bytes_taken() - n);
+    }
     take_words(true);
 }
 

@@ -75,17 +75,21 @@ private slots:
         QTest::addColumn<int>("per_frame");
         QTest::addColumn<int>("gap_ms");
         QTest::addColumn<int>("bad_frame");
-        // 40 records of four channels: 160 words.
-        QTest::newRow("30-word frames 2.5 s apart") << 30 << real_ms(2500) << -1;
-        QTest::newRow("30-word frames, a bit flipped in frame 2") << 30 << 5 << 1;
-        QTest::newRow("28-word frames, a bit flipped in frame 2") << 28 << 5 << 1;
-        QTest::newRow("30-word frames, a bit flipped in the last") << 30 << 5 << 5;
+        QTest::addColumn<int>("rows");   // -1: as the machine's pace allows
+        // 40 records of four channels: 160 words. Frame 2 holds words 30
+        // to 59 (records 7 to 14), or 28 to 55 (records 7 to 13); the last
+        // one's length is borne out by nothing after it.
+        QTest::newRow("30-word frames 2.5 s apart") << 30 << real_ms(2500) << -1 << -1;
+        QTest::newRow("30-word frames, a bit flipped in frame 2") << 30 << 5 << 1 << 32;
+        QTest::newRow("28-word frames, a bit flipped in frame 2") << 28 << 5 << 1 << 33;
+        QTest::newRow("30-word frames, a bit flipped in the last") << 30 << 5 << 5 << 37;
     }
     void kq240_upload()
     {
         QFETCH(int, per_frame);
         QFETCH(int, gap_ms);
         QFETCH(int, bad_frame);
+        QFETCH(int, rows);
         testkit::ProgramDir dir;
         serialsim::SerialThermometer sim;
         QVERIFY(sim.ok());
@@ -136,22 +140,29 @@ private slots:
                 keys << qint64(it->key) - 1;
             QCOMPARE(keys, numbers);
         }
-        if (bad_frame >= 0 || gap_ms > 100)
-            QVERIFY(numbers.size() < total);
+        QVERIFY(numbers.size() < total);
+        if (rows >= 0)
+            QCOMPARE(numbers.size(), rows);
     }
 
     void kq257_upload_data()
     {
         QTest::addColumn<int>("frames_per_report");
         QTest::addColumn<int>("bad_frame");
-        QTest::newRow("frames run on, a bit flipped in frame 2") << 0 << 1;
-        QTest::newRow("two frames a report, a bit flipped in frame 2") << 2 << 1;
-        QTest::newRow("two frames a report, a bit flipped in frame 3") << 2 << 2;
+        QTest::addColumn<int>("rows");
+        // Frames of 30, 30 and 20 words. Run on, frame 2's length is borne
+        // out by frame 3 right behind it; packed two a report, frame 2
+        // spans two reports (one may have been lost: nothing after it is
+        // placed), frame 3 lies inside one.
+        QTest::newRow("frames run on, a bit flipped in frame 2") << 0 << 1 << 12;
+        QTest::newRow("two frames a report, a bit flipped in frame 2") << 2 << 1 << 7;
+        QTest::newRow("two frames a report, a bit flipped in frame 3") << 2 << 2 << 15;
     }
     void kq257_upload()
     {
         QFETCH(int, frames_per_report);
         QFETCH(int, bad_frame);
+        QFETCH(int, rows);
         const int total = 20;   // 80 words: frames of 30, 30 and 20
         auto stored = [total](int frame) {
             hidsim::Words w;
@@ -187,7 +198,7 @@ private slots:
         }, 30000);
         QVERIFY2(settled, qPrintable(why + " | " + boxes.texts().join(" / ")));
         const QVector<qint64> numbers = shown();
-        QVERIFY(numbers.size() < total);
+        QCOMPARE(numbers.size(), rows);
         for (int row = 0; row < numbers.size(); ++row) {
             const int rec = int(numbers[row]);
             QVERIFY2(window_kit::cell_text(table, row, 1).startsWith(QString::number((2000 + rec) / 100.0, 'f', 2)),

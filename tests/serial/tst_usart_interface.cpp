@@ -241,17 +241,17 @@ private slots:
         QFETCH(QVector<quint16>, info_words);
         QSignalSpy rt(link.get(), &usart_interface::get_RTdata);
         QSignalSpy info(link.get(), &usart_interface::get_production_name);
-        QSignalSpy stored(link.get(), &usart_interface::get_read_data);
         QSignalSpy reads(link->serial, &QSerialPort::readyRead);
         sim->set_delivery(delivery, 2);
-        // A last frame of known words tells when everything was taken in.
+        // A last frame of known words tells when everything was taken in
+        // (a stored frame no upload asked for: read, taken as no record).
         sim->send_raw(bytes + answer_frame(2, {0xBEEF}));
-        QVERIFY(testkit::wait_until([&] { return stored.count() == 1; }));
+        QVERIFY(testkit::wait_until([&] { return link->stored_words_read == 1; }));
         QCOMPARE(rt.count(), rt_signals);
         QCOMPARE(words_of(link->rt_list), rt_words);
         QCOMPARE(info.count(), info_signals);
         QCOMPARE(words_of(link->info_list), info_words);
-        QCOMPARE(words_of(link->read_list), QVector<quint16>{0xBEEF});
+        QVERIFY(link->read_list.isEmpty());
         if (delivery == SerialThermometer::Delivery::ByteByByte)
             QVERIFY(reads.count() > 1);
     }
@@ -267,13 +267,12 @@ private slots:
         // Frame starts and lengths often, so that the receiver is busy.
         for (int i = 0; i < noise.size() - 4; i += 1 + int(rng.bounded(40)))
             noise.replace(i, 3, QByteArray::fromHex("55AA01"));
-        QSignalSpy stored(link.get(), &usart_interface::get_read_data);
         sim->set_delivery(SerialThermometer::Delivery::Burst);
         // 300 zeros end any frame begun in the noise (at most 256 bytes).
-        sim->send_raw(noise + QByteArray(300, '\0') + answer_frame(2, {0xBEEF}));
-        QVERIFY(testkit::wait_until([&] { return !link->read_list.isEmpty() && link->read_list.last() == 0xBEEF; },
+        const QByteArray line = noise + QByteArray(300, '\0') + answer_frame(2, {0xBEEF});
+        sim->send_raw(line);
+        QVERIFY(testkit::wait_until([&] { return link->rx.taken() == line.size() && link->stored_words_read >= 1; },
                                     20000));
-        QVERIFY(stored.count() >= 1);
         QVERIFY(!link->rx.holding());
     }
 
@@ -384,7 +383,7 @@ private slots:
             QVERIFY(testkit::wait_until([&] { return done.count() == 1; }));
             QVERIFY(!link->overtime_timer->isActive());
         } else {
-            QVERIFY(testkit::wait_until([&] { return link->read_list.size() == words; }));
+            QVERIFY(testkit::wait_until([&] { return link->stored_words_read == words; }));
             QTest::qWait(50);
             QCOMPARE(done.count(), 0);
             QVERIFY(link->overtime_timer->isActive());
@@ -417,16 +416,19 @@ private slots:
             sum = quint8(sum + quint8(c));
         frame += char(sum);
         QSignalSpy done(link.get(), &usart_interface::get_read_data);
+        sim->set_silent(true);
+        link->slot_send_data(2);
         sim->send_raw(frame);
         const int words = (length - 3) / 2;
-        QVERIFY(testkit::wait_until([&] { return link->read_list.size() == words; }));
-        QCOMPARE(link->read_list.first(), quint16(0x0201));
+        QVERIFY(testkit::wait_until([&] { return link->stored_words_read == words; }));
         QCOMPARE(done.count(), last_frame ? 1 : 0);
         QCOMPARE(link->overtime_timer->isActive(), !last_frame);
         if (!last_frame) {
             QCOMPARE(link->overtime_timer->interval(), 2000);
             QVERIFY(testkit::wait_until([&] { return done.count() == 1; }, 5000));
         }
+        QCOMPARE(link->read_list.size(), words);
+        QCOMPARE(link->read_list.first(), quint16(0x0201));
     }
 
     // A false stored header just before an upload claims more bytes than
@@ -459,8 +461,9 @@ private slots:
         QCOMPARE(sim->commands(), QVector<int>{2});
     }
 
-    // A stored frame after the time-out is still queued: a short one ends
-    // the upload again, a long one starts the 2 s anew.
+    // A stored frame after the time-out is no part of the upload (nothing
+    // says where its words belong): it is not queued, and is told once its
+    // answer is over, at once after a short one, 2 s after a long one.
     void late_frame_data()
     {
         QTest::addColumn<int>("words");
@@ -479,11 +482,16 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return done.count() == 1; }, 5000));
         // The program's time-out again: it is checked running below.
         link->overtime_timer->setInterval(2000);
+        QVector<qint64> late;
+        connect(link.get(), &usart_interface::records_not_shown, this,
+                [&](upload_assembler::Lost lost) { late << lost.after_close; });
         sim->send_raw(answer_frame(2, ramp(words)));
-        QVERIFY(testkit::wait_until([&] { return link->read_list.size() == words; }));
+        QVERIFY(testkit::wait_until([&] { return link->stored_words_read == words; }));
         QCOMPARE(link->overtime_timer->isActive(), restarts_timer);
-        QVERIFY(testkit::wait_until([&] { return done.count() == 2; }, 5000));
-        QCOMPARE(words_of(link->read_list), ramp(words));
+        QVERIFY(testkit::wait_until([&] { return !late.isEmpty(); }, 5000));
+        QCOMPARE(late, QVector<qint64>{words});
+        QCOMPARE(done.count(), 1);
+        QVERIFY(link->read_list.isEmpty());
     }
 
     void port_watch_data()
@@ -757,12 +765,16 @@ private:
             [&](Step::Kind kind) { return kind == Step::Silence ? all_read(true) : lost(); });
         if (!played || !all_read(true))
             fault = fault.isEmpty() ? QStringLiteral("not every byte read") : fault;
-        else if (words_of(link.info_list) != info || words_of(link.rt_list) != rt || words_of(link.read_list) != stored
+        // Stored frames no upload asked for are read, and none is taken as
+        // a record.
+        else if (words_of(link.info_list) != info || words_of(link.rt_list) != rt
+                 || link.stored_words_read != stored.size() || !link.read_list.isEmpty()
                  || info_signals.count() != info_answers || rt_signals.count() != rt_answers)
-            fault = QString("info %1/%2, real time %3/%4, stored %5/%6 words received/sent")
+            fault = QString("info %1/%2, real time %3/%4, stored %5/%6 words received/sent, %7 taken as records")
                         .arg(link.info_list.size()).arg(info.size())
                         .arg(link.rt_list.size()).arg(rt.size())
-                        .arg(link.read_list.size()).arg(stored.size());
+                        .arg(link.stored_words_read).arg(stored.size())
+                        .arg(link.read_list.size());
         port_list::set_override(nullptr);
         return fault.isEmpty() ? fault : fault + "\n" + serial_line::describe(steps);
     }
