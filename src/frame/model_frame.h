@@ -1,6 +1,7 @@
 #ifndef MODEL_FRAME_H
 #define MODEL_FRAME_H
 
+#include "common/link_clock.h"
 #include "data_process/upload_assembler.h"
 #include "frame/series.h"
 
@@ -110,10 +111,11 @@ public:
 
     // ---- state the windows read and write
     quint32 rt_start_time = 0;     // first real-time key since the last clearing
+    quint32 rt_last_time = 0;      // the newest real-time key (a clock may go back)
     quint32 save_start_time = 0;   // the second counter (stored start time or record count)
     bool language_flag = true;     // true: the language switch loads Chinese next
     QSettings *settings() const { return m_settings; }
-    QTimer *poll_timer() const { return m_poll_timer; }
+    link_clock::Timer *poll_timer() const { return m_poll_timer; }
     QTimer *status_timer() const { return m_status_timer; }
     bool stored_page_shown() const;
 
@@ -186,8 +188,11 @@ public:
     void upload_losses(const upload_assembler::Lost &lost);
     bool upload_waiting() const;
 
-    // Time span: the left end of the bottom axis for the newest key.
-    static double span_lower(quint32 last, quint32 start, int index);
+    // Time span: the left end of the bottom axis, for the newest reading's
+    // key, the first key since clearing and the latest key of any point.
+    static double span_lower(double newest, double first, double latest, int index);
+    // The bottom axis for the newest reading at `last`: it and the span
+    // before the latest point in view.
     void apply_time_span(quint32 last);
     // A key range whose ends are points' keys, widened by a fiftieth on each
     // side so that the end points stand clear of the frame; one of no width
@@ -214,6 +219,9 @@ public:
     static void keep_points_in_sight(QCustomPlot *plot);
     // Value axis at least 1 wide, around its centre.
     static void floor_axis(QCPAxis *axis);
+    // A range at least 1 wide around `centre` that the axis takes (wider
+    // where doubles near a huge value lie further apart than 1).
+    static QCPRange range_around(double centre);
     // Widens a range of at least 1 by a tenth on each side.
     static void margin_axis(QCPAxis *axis);
 
@@ -258,6 +266,9 @@ public:
     static void set_save_name_hook(SaveNameHook hook);
     QString ask_save_name(const QString &proposed, const QString &filter, const QString &suffix) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void show_page(int page);
     void load_translation(bool chinese);
@@ -270,7 +281,7 @@ private:
     QSettings *m_settings = nullptr;
     QTranslator *m_translator = nullptr;
     QTimer *m_status_timer = nullptr;
-    QTimer *m_poll_timer = nullptr;
+    link_clock::Timer *m_poll_timer = nullptr;
     bool m_choice_sent = true;
     QLabel *m_clock_label = nullptr;
     QLabel *m_icon_label = nullptr;

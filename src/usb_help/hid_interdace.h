@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QQueue>
 #include <QString>
 #include <QVector>
@@ -92,8 +91,8 @@ private:
     upload_assembler m_upload;
     int m_record_words = 0;
     bool m_after_untold = false;   // stored words came after the upload, not told yet
-    QElapsedTimer command_clock;   // since the last one-argument command
-    QElapsedTimer report_clock;    // since the last report read
+    link_clock::Stopwatch command_clock;   // since the last one-argument command
+    link_clock::Stopwatch report_clock;    // since the last report read
     PollsWaiting polls{true};   // a poll asked for meanwhile is held
 };
 

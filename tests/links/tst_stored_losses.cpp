@@ -4,8 +4,7 @@
 // the instrument sent, in its columns and its place (its number and graph
 // key follow it), and every record not shown is told in one box.
 //
-// The links' waits run ten times faster here (the serial upload's silence
-// is set the same way).
+// The links' clock runs ten times faster here.
 
 #include "stored_check.h"
 
@@ -110,7 +109,6 @@ private slots:
         w->set_device_path(sim.port_name());
         w->show();
         QVERIFY(w->link_part()->is_open);
-        w->link_part()->overtime_timer->setInterval(real_ms(2000));
 
         testkit::BoxWatcher boxes;
         window_kit::upload(w.get(), boxes);

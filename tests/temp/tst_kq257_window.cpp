@@ -105,7 +105,8 @@ private slots:
         QTest::newRow("below zero") << QVector<quint16>{0xF100, 0x6553, 0xFF38, 0x1194} << 0 << "22:13:20 2023-11-14" << "-2.00℃" << "45.00%RH" << -2.0;
         QTest::newRow("below zero in F") << QVector<quint16>{0xF100, 0x6553, 0xFF38, 0x1194} << 1 << "22:13:20 2023-11-14" << "28.40℉" << "45.00%RH" << 28.4;
         QTest::newRow("eight words: first four") << (base + QVector<quint16>{1, 2, 3, 4}) << 0 << "22:13:20 2023-11-14" << "25.30℃" << "45.00%RH" << 25.3;
-        QTest::newRow("time zero: dropped") << QVector<quint16>{0, 0, 0x09E2, 0x1194} << 0 << "" << "" << "" << 0.0;
+        // A stamp of 0 is no time: the reading is kept at the PC's time.
+        QTest::newRow("time zero: the PC's time") << QVector<quint16>{0, 0, 0x09E2, 0x1194} << 0 << "14:07:09 2024-03-05" << "25.30℃" << "45.00%RH" << 25.3;
         QTest::newRow("three words: dropped") << QVector<quint16>{0xF100, 0x6553, 0x09E2} << 0 << "" << "" << "" << 0.0;
     }
     void decodes_realtime_answers()
@@ -116,6 +117,7 @@ private slots:
         QFETCH(QString, temp);
         QFETCH(QString, humi);
         QFETCH(double, gauge);
+        testkit::FixedClock pc(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
         auto w = open_window();
         if (unit == 1)
             window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));
@@ -147,7 +149,7 @@ private slots:
         QVERIFY(!frame->poll_timer()->isActive());
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         QVERIFY(frame->poll_timer()->isActive());
-        frame->poll_timer()->setInterval(100);   // polls sooner than the window's second
+        frame->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         auto *table = child<QTableWidget>(w.get(), "RT_table_data");
         QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 2; }));
         const hidsim::Bytes poll{0x00, 0xAA, 0x55, 0x01, 0x03, 0x03};
@@ -161,7 +163,7 @@ private slots:
         QVERIFY(frame->poll_timer()->isActive());
 
         // A timer left running would poll within three of its intervals.
-        frame->poll_timer()->setInterval(100);
+        frame->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
         QVERIFY(!frame->poll_timer()->isActive());
         QVERIFY(!child<QPushButton>(w.get(), "start_button")->isChecked());
