@@ -40,6 +40,8 @@ void upload_assembler::take(const answer_piece &p)
         bad_frame(p.command, p.at, p.length);
         break;
     case answer_piece::GivenUp:
+        lost(p.at, p.command);
+        break;
     case answer_piece::Noise:
         lost(p.at);
         break;
@@ -74,8 +76,10 @@ void upload_assembler::other_frame(qint64 at, int)
 
 void upload_assembler::bad_frame(int command, qint64 at, int length)
 {
-    if (!m_begun || m_closed)
+    if (!m_begun || m_closed) {
+        m_lost.after_close_unreadable |= m_begun && command == k_stored_command;
         return;
+    }
     if (m_pending)
         settle_pending(at, true);
     if (!m_placeable)
@@ -87,10 +91,14 @@ void upload_assembler::bad_frame(int command, qint64 at, int length)
     m_pending_words = length > k_header_and_sum ? (length - k_header_and_sum) / 2 : 0;
 }
 
-void upload_assembler::lost(qint64 at)
+void upload_assembler::lost(qint64 at, int command)
 {
-    if (!m_begun || m_closed)
+    // After an upload, bytes that make no frame are most likely stored data
+    // hit on the way (the instrument sends nothing else unasked).
+    if (!m_begun || m_closed) {
+        m_lost.after_close_unreadable |= m_begun && (command == k_stored_command || command < 0);
         return;
+    }
     // The bad frame's own bytes, gone over again by the search.
     if (m_pending && at < m_pending_end)
         return;
@@ -102,16 +110,14 @@ void upload_assembler::lost(qint64 at)
 void upload_assembler::settle_pending(qint64 next_at, bool confirmable)
 {
     m_pending = false;
-    // Borne out only by the next header where its length says it ends
-    // (after a report's padding when it lay inside one report: no report
-    // of it can have gone missing). Anything else may be a false length
-    // byte, or bytes lost inside it. A bad frame of another command may be
-    // a stored one whose command byte was hit: its words cannot be counted.
-    bool borne_out = confirmable && next_at == m_pending_end;
-    if (confirmable && !borne_out && m_report_size > 0) {
-        const qint64 report = m_pending_at / m_report_size;
-        borne_out = (m_pending_end - 1) / m_report_size == report && next_at == (report + 1) * m_report_size;
-    }
+    // Borne out only by the next header exactly where its length says it
+    // ends. Anything else may be a false length byte, or bytes lost inside
+    // it. On a link of padded reports an end on a report's edge bears out
+    // nothing: the length may have been hit so as to take in the padding.
+    // A bad frame of another command may be a stored one whose command
+    // byte was hit: its words cannot be counted.
+    const bool borne_out = confirmable && next_at == m_pending_end
+                           && !(m_report_size > 0 && m_pending_end % m_report_size == 0);
     if (borne_out && m_pending_command == k_stored_command)
         skip_words(m_pending_words);
     else

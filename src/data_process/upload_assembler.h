@@ -11,10 +11,9 @@
 // cut a record anywhere, so records are joined across frames, and a loss
 // never lets a row be built from misaligned words:
 // - a frame lost whose length is certain (it failed its sum, and the next
-//   frame begins exactly where its length byte says it ends, or, where the
-//   link reads reports, it lay inside one report and the next frame begins
-//   the next report after nothing but zero padding) is skipped by that many
-//   words: the records it touched are counted, later ones keep their place;
+//   frame begins exactly where its length byte says it ends, not on the
+//   edge of a padded report) is skipped by that many words: the records it
+//   touched are counted, later ones keep their place;
 // - after a loss of unknown length (a frame given up, bytes that began no
 //   frame, a length not borne out) no later word can be placed: the records
 //   before it are kept, the words after it are counted.
@@ -40,9 +39,11 @@ public:
         qint64 unplaced_words = 0;    // words that came after it
         int incomplete = 0;     // the answer ended inside a record (that record)
         qint64 after_close = 0; // records (by the words) that came once the answer was over
+        bool after_close_unreadable = false;   // and a stored frame among them could not be read
         bool any() const
         {
-            return records || unplaced_after >= 0 || unplaced_words || incomplete || after_close;
+            return records || unplaced_after >= 0 || unplaced_words || incomplete || after_close
+                || after_close_unreadable;
         }
     };
 
@@ -64,8 +65,8 @@ public:
     // A frame that failed its sum, with the header as read.
     void bad_frame(int command, qint64 at, int length);
     // Something lost that says nothing of its length: a frame begun and
-    // given up, bytes that began no frame.
-    void lost(qint64 at);
+    // given up, bytes that began no frame; `command` its header's (-1: none).
+    void lost(qint64 at, int command = -1);
     // The upload has ended (its last frame said so, silence, the link cut
     // it short): a record the end cut is counted; stored words from now on
     // are only counted.

@@ -351,6 +351,8 @@ void ModelFrame::upload_losses(const upload_assembler::Lost &lost)
     if (lost.after_close)
         lines << tr_window("Stored records came after the upload had ended: %1 record(s) were not taken.")
                      .arg(lost.after_close);
+    if (lost.after_close_unreadable)
+        lines << tr_window("Stored data that came after the upload had ended could not be read.");
     lines << tr_window("Upload again to read them.");
     qDebug().noquote() << "upload: records not shown:" << lines.join(' ');
     QMessageBox::warning(m_window, tr_window("Records lost"), lines.join('\n'));

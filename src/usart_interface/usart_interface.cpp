@@ -320,6 +320,9 @@ void usart_interface::slot_overtime()
         finish_upload();
         qDebug() << " over time receive complete";
     } else {
+        // A stored frame begun after the end and stalled is not read.
+        if (rx.holding())
+            m_upload.lost(rx.taken(), rx.held_command());
         tell_losses();
     }
 }
@@ -335,6 +338,10 @@ void usart_interface::begin_upload()
 
 void usart_interface::finish_upload()
 {
+    // A frame begun and held at the end: what it held is lost, and its length
+    // is unknown.
+    if (rx.holding())
+        m_upload.lost(rx.taken(), rx.held_command());
     m_upload.close();
     for (const upload_assembler::Run &run : m_upload.take_runs()) {
         for (quint16 w : run.words)

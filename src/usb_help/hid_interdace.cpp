@@ -218,6 +218,10 @@ void HID_INTERDACE::end_upload(bool after_silence)
             return;
         if (last_cmd == 2) {
             ended = true;
+            // A frame begun and held at the end: what it held is lost, its
+            // length unknown.
+            if (holding_frame())
+                m_upload.lost(bytes_taken(), holding_stored() ? 2 : -1);
             m_upload.close();
             for (const upload_assembler::Run &run : m_upload.take_runs())
                 for (quint16 w : run.words)

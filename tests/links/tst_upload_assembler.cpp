@@ -193,16 +193,19 @@ private slots:
                 << 4 << 0 << p << numbers(0, 7) << 0ll << -1ll << 0ll << 1 << 32ll;
         }
         {
-            // Reports of 64 bytes: a bad frame inside one report, then
-            // padding, the next frame at the next report.
+            // Reports of 64 bytes: frames of 29 bytes run on across them.
             QVector<Piece> p;
-            p << Piece{Piece::Good, 2, 0, 12} << Piece{Piece::Bad, 2, 64, 12} << Piece{Piece::Good, 2, 128, 12}
+            p << Piece{Piece::Good, 2, 0, 12} << Piece{Piece::Bad, 2, 29, 12} << Piece{Piece::Good, 2, 58, 12}
               << Piece{Piece::Close};
-            QTest::newRow("bad frame inside a report") << 4 << 64 << p << numbers(0, 3) + numbers(6, 9) << 3ll
-                                                       << -1ll << 0ll << 0 << 0ll;
-            p[1].at = 40;   // 29 bytes from 40: across the report's end
-            QTest::newRow("bad frame across reports") << 4 << 64 << p << numbers(0, 3) << 0ll << 3ll << 12ll << 0
-                                                      << 0ll;
+            QTest::newRow("reports, bad frame run on") << 4 << 64 << p << numbers(0, 3) + numbers(6, 9) << 3ll << -1ll
+                                                       << 0ll << 0 << 0ll;
+            // A frame then padding: the next begins a report, where a
+            // length byte hit may also have taken it.
+            p[1].at = 64;
+            p[2].at = 128;
+            p[1].length = 62;   // 64 bytes claimed: to the report's edge
+            QTest::newRow("reports, bad frame to a report's edge")
+                << 4 << 64 << p << numbers(0, 3) << 0ll << 3ll << 12ll << 0 << 0ll;
         }
         QTest::newRow("one-word records") << 1 << 0 << stream(7, 3, 1) << QVector<qint64>{0, 1, 2, 6} << 3ll
                                           << -1ll << 0ll << 0 << 0ll;

@@ -249,6 +249,10 @@ background-color: rgba(255, 255, 255, 0)</source>
         <translation>image: url(:/ICON/trademark.png);
 background-color: rgba(255, 255, 255, 0)</translation>
     </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
+        <translation>上传结束后收到的存储数据无法读取。</translation>
+    </message>
 </context>
 <context>
     <name>USART_DEBUG</name>

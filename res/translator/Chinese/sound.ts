@@ -291,6 +291,10 @@ border-radius:10px;</source>
         <translation>background-color:rgb(170, 0, 255);
 border-radius:10px;</translation>
     </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
+        <translation>上传结束后收到的存储数据无法读取。</translation>
+    </message>
 </context>
 <context>
     <name>KQ291_INTERFACE</name>
@@ -555,6 +559,10 @@ border-radius:10px;</translation>
 background-color: rgba(255, 255, 255, 0)</source>
         <translation>image: url(:/ICON/trademark.png);
 background-color: rgba(255, 255, 255, 0)</translation>
+    </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
+        <translation>上传结束后收到的存储数据无法读取。</translation>
     </message>
 </context>
 </TS>

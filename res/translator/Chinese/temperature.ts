@@ -285,6 +285,10 @@
         <source>connected, no answer</source>
         <translation>已连接，仪器无应答</translation>
     </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
+        <translation>上传结束后收到的存储数据无法读取。</translation>
+    </message>
 </context>
 <context>
     <name>KQ257_INTERFACE</name>
@@ -547,6 +551,10 @@
     <message>
         <source>MainWindow</source>
         <translation>主界面</translation>
+    </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
+        <translation>上传结束后收到的存储数据无法读取。</translation>
     </message>
 </context>
 </TS>

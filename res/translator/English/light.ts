@@ -231,6 +231,10 @@
         <source>Upload again to read them.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>USART_DEBUG</name>

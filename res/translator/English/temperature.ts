@@ -239,6 +239,10 @@
         <source>Upload again to read them.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>KQ257_INTERFACE</name>
@@ -480,6 +484,10 @@
     </message>
     <message>
         <source>Upload again to read them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stored data that came after the upload had ended could not be read.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
