@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace frame {
 
@@ -99,7 +100,7 @@ bool ModelFrame::fit_values(QCPAxis *axis, double pad)
     const double w = range.size() * pad;
     range = QCPRange(range.lower - w, range.upper + w);
     if (range.size() < 1.0) {
-        axis->setRange(range.center() - 0.5, range.center() + 0.5);
+        axis->setRange(at_least_one_wide(range));
         return false;
     }
     axis->setRange(range);
@@ -140,7 +141,17 @@ void ModelFrame::floor_axis(QCPAxis *axis)
 {
     const QCPRange r = axis->range();
     if (r.size() < 1.0)
-        axis->setRange(r.center() - 0.5, r.center() + 0.5);
+        axis->setRange(at_least_one_wide(r));
+}
+
+QCPRange ModelFrame::at_least_one_wide(const QCPRange &range)
+{
+    if (range.size() >= 1.0)
+        return range;
+    const double centre = range.center();
+    // A few thousand doubles each side, at any size.
+    const double half = std::max(0.5, std::abs(centre) * 1e-12);
+    return QCPRange(centre - half, centre + half);
 }
 
 void ModelFrame::margin_axis(QCPAxis *axis)

@@ -210,6 +210,10 @@ public:
     static void keep_points_in_sight(QCustomPlot *plot);
     // Value axis at least 1 wide, around its centre.
     static void floor_axis(QCPAxis *axis);
+    // A range narrower than 1 made 1 wide around its centre, and wider
+    // where doubles are coarser than that (at 10^18 they are 128 apart):
+    // an axis refuses a range whose ends are the same double.
+    static QCPRange at_least_one_wide(const QCPRange &range);
     // Widens a range of at least 1 by a tenth on each side.
     static void margin_axis(QCPAxis *axis);
 
