@@ -67,6 +67,9 @@ private:
     // Writes the poll held while another was in flight, once it may go.
     void send_held_poll_locked();
     void write_poll_locked(bool drain_first);
+    // The words of the frames the latest report (report) or silence
+    // completed.
+    void take_words(bool report);
     // The poll about to be written: true when reports still queued are
     // stale (nothing else is owed).
     bool poll_going_out_locked();
