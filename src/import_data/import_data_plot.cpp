@@ -76,7 +76,7 @@ void import_data::finish_plot(int graphs, bool all_graphs_widen, bool narrow_rul
     if ((narrow_rule && w < 1) || !(w > 0)) {
         // At 10^18 doubles are 128 apart: ±0.5 would be no range at all.
         const double m = (left.upper + left.lower) / 2;
-        plot->yAxis->setRange(frame::ModelFrame::at_least_one_wide(QCPRange(m, m)));
+        plot->yAxis->setRange(frame::ModelFrame::range_around(m));
     } else {
         plot->yAxis->setRange(left.lower - tenth * w, left.upper + tenth * w);
     }
