@@ -30,10 +30,12 @@ T pick(const T (&table)[N], int index, T unknown)
 // A stored frame longer than this is a full one: more frames follow.
 const uint8_t k_full_stored_length = 58;
 const int k_upload_timeout_ms = 2000;
-// Silence that ends a frame begun: at 9600 baud a frame's bytes come
-// within milliseconds of each other (the longest takes 0.27 s in all);
-// well inside the upload time-out, so a last stored frame held behind a
-// false header is found before the upload is taken as ended.
+// Silence inside a frame begun: at 9600 baud a frame's bytes come within
+// milliseconds of each other (the longest takes 0.27 s in all). The frame
+// is kept, however long the pause, but frames held behind it (it was a
+// false start, or cut short) are let out; well inside the upload time-out,
+// so a last stored frame held behind a false header is found before the
+// upload is taken as ended.
 const int k_silence_ms = 500;
 // ReadErrors in a row, none more than the gap after the one before and no
 // data between them, that mean the far end is gone.
@@ -206,9 +208,7 @@ void usart_interface::slot_RecvPortData()
 void usart_interface::take_bytes(const QByteArray &bytes)
 {
     analyse(rx.push(bytes));
-    // A frame's bytes follow each other within milliseconds; one left
-    // unfinished by silence was a false start, or a real frame cut short.
-    if (rx.holding())
+    if (!rx.settled())
         m_silence_timer->start();
     else
         m_silence_timer->stop();
@@ -225,19 +225,29 @@ void usart_interface::line_silent()
             return;
         }
     }
-    analyse(rx.flush());
+    analyse(rx.stalled());
 }
 
-void usart_interface::analyse(const QVector<QByteArray> &frames)
+void usart_interface::analyse(const QVector<answer_piece> &pieces)
 {
-    const int bad = rx.bad_sums();
-    if (bad > m_bad_sums_logged) {
-        for (int i = m_bad_sums_logged; i < bad; ++i)
+    for (answer_piece p : pieces) {
+        switch (p.kind) {
+        case answer_piece::Frame:
+            data_analysis(reinterpret_cast<uint8_t *>(p.bytes.data()));
+            continue;
+        case answer_piece::BadSum:
             qDebug() << "check num error";
-        m_bad_sums_logged = bad;
+            break;
+        case answer_piece::GivenUp:
+            qDebug() << "answer frame given up after" << p.bytes.size() << "of" << p.length + 2 << "bytes";
+            break;
+        case answer_piece::Noise:
+            qDebug() << "bytes that begin no answer frame:" << p.noise;
+            break;
+        }
+        ++lost_answers;
+        emit answer_lost(p.kind == answer_piece::Noise ? -1 : int(p.command));
     }
-    for (QByteArray frame : frames)
-        data_analysis(reinterpret_cast<uint8_t *>(frame.data()));
 }
 
 void usart_interface::data_analysis(uint8_t *frame)
@@ -253,7 +263,7 @@ void usart_interface::data_analysis(uint8_t *frame)
     switch (frame[2]) {
     case 0:
         // Two words in bytes 4 to 7.
-        if (length < answer_receiver::info_min) {
+        if (length < frame_rules::serial().min_length[0]) {
             qDebug() << "device information answer too short, length" << length;
             return;
         }

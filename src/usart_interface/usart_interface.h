@@ -1,7 +1,7 @@
 #ifndef USART_INTERFACE_H
 #define USART_INTERFACE_H
 
-#include "usart_interface/answer_receiver.h"
+#include "data_process/frame_parser.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -48,7 +48,9 @@ public:
     QQueue<quint16> read_list;
     // Finds the answer frames in what the port reads (noise, false headers
     // and bad lengths skipped).
-    answer_receiver rx;
+    frame_parser rx{frame_rules::serial()};
+    // Answer frames lost so far (answer_lost).
+    int lost_answers = 0;
     QTimer *reflash_timer = nullptr;
     // The upload time-out, 2000 ms (a test may set its interval shorter).
     QTimer *overtime_timer = nullptr;
@@ -86,6 +88,12 @@ signals:
     // While the port is open, once a second: 0 the port is listed, -1 it is
     // not. Also -1 once when the port is lost and closed.
     void usart_connect_status(int status);
+    // An answer frame was lost: a wrong sum, a begun frame given up (the
+    // port lost inside it, or a good frame came after a silence inside
+    // it), or bytes that could begin no frame (command -1: a frame whose
+    // header was damaged, or noise). Emitted where the loss is in the
+    // stream: words queued before it came before it, words after it after.
+    void answer_lost(int command);
 
 public slots:
     void slot_RecvPortData();
@@ -98,7 +106,7 @@ public slots:
 private:
     // The command frame of a command code; empty for an unknown code.
     static QByteArray command_frame(int command);
-    void analyse(const QVector<QByteArray> &frames);
+    void analyse(const QVector<answer_piece> &pieces);
     void line_silent();
     void port_lost();
     // True, logging it once per closed spell, when commands cannot be
@@ -110,7 +118,6 @@ private:
     int m_read_errors = 0;              // ReadErrors in a row without data
     QElapsedTimer m_read_error_clock;   // since the latest of them
     QTimer *m_silence_timer = nullptr;  // a frame begun but not ended
-    int m_bad_sums_logged = 0;
 };
 
 #endif

@@ -221,12 +221,20 @@ void HID_INTERDACE::report_read(const uint8_t *report, int n)
     set_hold(0);
     // Only the bytes read: a short report must not re-parse old ones.
     data_receive(reinterpret_cast<const char *>(report), uint8_t(n));
+    take_words(true);
+}
+
+void HID_INTERDACE::take_words(bool report)
+{
     const QQueue<quint16> rt = get_rt_words();
     const QVector<quint16> saved = get_save_words();
     // Answers to polls going on meanwhile are not the upload's: it ends by
     // its own silence. A report ending inside a stored frame is the upload's.
-    const bool answers_only = !rt.isEmpty() && saved.isEmpty() && parse_state != 20 && parse_state != 21;
-    if (!answers_only) {
+    const bool answers_only = !rt.isEmpty() && saved.isEmpty() && !holding_stored();
+    tell_lost_answers();
+    if (!report && rt.isEmpty() && saved.isEmpty())
+        return;
+    if (!answers_only && report) {
         std::lock_guard<std::mutex> lock(link_mutex);
         report_clock.restart();
     }
@@ -280,8 +288,20 @@ void HID_INTERDACE::tell_words_after_upload(bool after_silence)
     emit stored_words_after_upload(words);
 }
 
+void HID_INTERDACE::tell_lost_answers()
+{
+    for (const answer_piece &p : get_pieces())
+        if (p.lost())
+            emit answer_lost(p.kind == answer_piece::Noise ? -1 : int(p.command));
+}
+
 void HID_INTERDACE::nothing_read(bool failed)
 {
+    // A frame begun and stalled holds up no frame behind it.
+    if (!failed && holding_frame()) {
+        data_stalled();
+        take_words(false);
+    }
     // Silence, a failed read or no device: an upload in progress is over.
     end_upload(!failed);
     tell_words_after_upload(!failed);

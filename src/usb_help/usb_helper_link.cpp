@@ -38,30 +38,6 @@ void end_timer_thread(QThread *&thread, QTimer *&timer)
 }
 }
 
-bool USB_HELPER::Receiver::step(uint8_t byte, uint8_t &cmd, uint8_t &length, QVector<quint16> &words)
-{
-    const uint8_t before = parse_state;
-    rt_words.clear();
-    save_words.clear();
-    HID_DATA_PROCESS::frame_parse(byte);
-    if ((before == 4 || before == 20) && parse_state != 0 && byte > max_frame_length) {
-        // Longer than a report: noise, not a frame. Search on.
-        parse_state = 0;
-        frame_index = 0;
-        return false;
-    }
-    // Only the last byte of a frame takes the machine from 5 or 21 back to 0.
-    if (!((before == 5 || before == 21) && parse_state == 0))
-        return false;
-    cmd = frame_buf[2];
-    length = frame_buf[3];
-    // A wrong sum was reported and dropped by the machine already.
-    if (check_sum(reinterpret_cast<const char *>(frame_buf), uint16_t(length + 1)) != frame_buf[length + 1])
-        return false;
-    words = cmd == 1 ? QVector<quint16>(rt_words.begin(), rt_words.end()) : save_words;
-    return true;
-}
-
 USB_HELPER::USB_HELPER() : QThread(nullptr) {}
 
 USB_HELPER::~USB_HELPER()
@@ -247,18 +223,17 @@ void USB_HELPER::receive_data_slot()
         n = hid_read_timeout(device, report_buf, sizeof report_buf, read_timeout_ms);
     }
     // Only the bytes read: a short report must not re-parse old ones.
-    for (int i = 0; i < n && i < int(sizeof report_buf); ++i)
-        frame_parse(report_buf[i]);
+    frame_parse(report_buf, qMin(n, int(sizeof report_buf)));
 }
 
-void USB_HELPER::frame_parse(uint8_t byte)
+void USB_HELPER::frame_parse(const uint8_t *bytes, int n)
 {
-    if (single_byte_mode)
+    if (single_byte_mode || n <= 0)
         return;
-    uint8_t cmd, length;
-    QVector<quint16> words;
-    if (receiver.step(byte, cmd, length, words))
-        data_analysis(cmd, length, words);
+    receiver.data_receive(reinterpret_cast<const char *>(bytes), uint8_t(n));
+    for (const answer_piece &p : receiver.get_pieces())
+        if (p.kind == answer_piece::Frame)
+            data_analysis(p.command, p.length, p.words());
 }
 
 void USB_HELPER::data_analysis(uint8_t cmd, uint8_t length, const QVector<quint16> &words)

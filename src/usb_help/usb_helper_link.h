@@ -38,8 +38,6 @@ public:
     // Both scaled by answer_match::set_time_scale.
     static constexpr int plug_interval_ms = 1000;
     static constexpr int overtime_ms = 2000;
-    // The longest frame the instrument sends fills one 64-byte report.
-    static constexpr int max_frame_length = 62;
     // A stored-record frame this short is the last of an upload.
     static constexpr int last_save_frame_length = 58;
 
@@ -57,8 +55,8 @@ public:
     // Second, minute, hour, weekday, day, month, year-2000 in BCD: UTC+8 wall
     // time of app_env::now(), from the PC zone's own offset.
     static QByteArray get_time_bcd();
-    // One byte of an input report (ignored in single-byte mode).
-    void frame_parse(uint8_t byte);
+    // Bytes of an input report (ignored in single-byte mode).
+    void frame_parse(const uint8_t *bytes, int n);
 
     // Product string of the open device.
     QString production() const;
@@ -85,15 +83,6 @@ protected:
     void run() override;
 
 private:
-    // The shared answer-frame machine, told which byte completes a frame.
-    class Receiver : public HID_DATA_PROCESS
-    {
-    public:
-        // Steps the machine; true when the byte completed a frame whose sum
-        // is right: its command byte, length byte and words are given back.
-        bool step(uint8_t byte, uint8_t &cmd, uint8_t &length, QVector<quint16> &words);
-    };
-
     // A checked frame: its words to the lists, its signal.
     void data_analysis(uint8_t cmd, uint8_t length, const QVector<quint16> &words);
     void close_device();              // state_mutex held
@@ -119,7 +108,7 @@ private:
     QString production_name;
 
     uint8_t report_buf[64] = {};      // receive thread only
-    Receiver receiver;                // receive thread only
+    HID_DATA_PROCESS receiver{frame_rules::usb_helper()};   // receive thread only
 
     std::mutex list_mutex;
     QQueue<quint16> rt_list;

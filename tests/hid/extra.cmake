@@ -2,7 +2,8 @@
 set(HID_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 add_executable(fuzz_frame_parser
     ${CMAKE_CURRENT_LIST_DIR}/fuzz_frame_parser.cpp
-    ${CMAKE_SOURCE_DIR}/src/data_process/data_process.cpp)
+    ${CMAKE_SOURCE_DIR}/src/data_process/data_process.cpp
+    ${CMAKE_SOURCE_DIR}/src/data_process/frame_parser.cpp)
 target_include_directories(fuzz_frame_parser PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(fuzz_frame_parser PRIVATE ${HID_SAN_FLAGS})
 target_link_options(fuzz_frame_parser PRIVATE -fsanitize=address,undefined)

@@ -41,12 +41,13 @@ private slots:
             }
             p.set_hold(uint8_t(round % 97 == 0));
             p.data_receive(buf, uint8_t(64 - round % 3));
-            // At most one frame that began earlier (125 words at most) plus
-            // what the report's own bytes can hold.
-            QVERIFY(p.get_rt_words().size() + p.get_save_words().size() <= 125 + 30);
+            // At most the words of the bytes held from earlier reports (a
+            // frame begun and one begun after a silence inside it, 512
+            // bytes) and of the report's own.
+            QVERIFY(p.get_rt_words().size() + p.get_save_words().size() <= (512 + 64) / 2);
         }
-        // Zeros finish any frame in progress and then reset the machine; a
-        // good frame after that is found again.
+        // Zeros finish any frame in progress; a good frame after that is
+        // found again.
         p.set_hold(0);
         const QByteArray zeros(64, '\0');
         for (int i = 0; i < 5; ++i)
@@ -58,34 +59,42 @@ private slots:
         qInstallMessageHandler(nullptr);
     }
 
-    // The check of a complete frame, given a buffer of exactly the parser's
-    // 256 bytes on the heap (so that a read past it aborts), for every
-    // length byte: words only with the right sum, never a byte beyond.
-    void analysis_stays_in_its_buffer()
+    // Every length byte, both commands, right and wrong sums, each frame
+    // in a heap buffer of its own bytes (a read past it aborts), pushed in
+    // pieces and then flushed: words only with the right sum and a length
+    // the rules allow, never a byte beyond.
+    void every_length_stays_in_its_buffer()
     {
         qInstallMessageHandler(quiet);
         std::mt19937 rng(7);
-        HID_DATA_PROCESS p;
-        for (int len = 0; len < 256; ++len) {
-            for (int cmd = 1; cmd <= 2; ++cmd) {
-                for (bool good_sum : {true, false}) {
-                    std::unique_ptr<uint8_t[]> frame(new uint8_t[256]);
-                    for (int i = 0; i < 256; ++i)
-                        frame[i] = uint8_t(rng());
-                    frame[0] = 0x55;
-                    frame[1] = 0xAA;
-                    frame[2] = uint8_t(cmd);
-                    frame[3] = uint8_t(len);
-                    if (len + 1 < 256) {
-                        const uint8_t sum = HID_DATA_PROCESS::check_sum(reinterpret_cast<const char *>(frame.get()),
-                                                                        uint16_t(len + 1));
-                        frame[len + 1] = uint8_t(good_sum ? sum : sum + 1);
+        for (const frame_rules &rules : {frame_rules::hid(), frame_rules::usb_helper(), frame_rules::serial()}) {
+            for (int len = 0; len < 256; ++len) {
+                for (int cmd = 0; cmd <= 3; ++cmd) {
+                    for (bool good_sum : {true, false}) {
+                        const int size = qMax(len + 2, 5);   // the header is there whatever L says
+                        std::unique_ptr<char[]> frame(new char[size_t(size)]);
+                        for (int i = 0; i < size; ++i) {
+                            frame[i] = char(rng());
+                            if (frame[i] == char(0x55))
+                                frame[i] = char(0x54);   // no frame by chance inside it
+                        }
+                        frame[0] = char(0x55);
+                        frame[1] = char(0xAA);
+                        frame[2] = char(cmd);
+                        frame[3] = char(len);
+                        const uint8_t sum = frame_parser::sum(frame.get(), size - 1);
+                        frame[size - 1] = char(good_sum ? sum : sum + 1);
+                        frame_parser p(rules);
+                        QVector<answer_piece> found;
+                        for (int at = 0; at < size; at += 61)
+                            found += p.push(frame.get() + at, qMin(61, size - at));
+                        found += p.flush();
+                        int words = 0;
+                        for (const answer_piece &piece : found)
+                            words += piece.words().size();
+                        const bool whole = rules.possible(uint8_t(cmd), uint8_t(len));
+                        QCOMPARE(words, whole && good_sum && len > 4 ? (len - 3) / 2 : 0);
                     }
-                    p.data_receive(nullptr, 0);   // empties the word lists
-                    p.data_analysis(frame.get());
-                    const int words = p.get_rt_words().size() + p.get_save_words().size();
-                    const bool whole = len >= 3 && len <= 254;
-                    QCOMPARE(words, whole && good_sum && len > 4 ? (len - 3) / 2 : 0);
                 }
             }
         }

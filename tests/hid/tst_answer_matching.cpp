@@ -12,9 +12,10 @@
 //
 // The links' waits run ten times faster here (and so does the PC clock the
 // windows read). The fixed seeds run by default; SENSAVO_SEEDS=N adds
-// seeds 1 to N, SENSAVO_SEED=S runs only seed S, and SENSAVO_STEPS="..."
+// N fresh seeds, SENSAVO_SEED=S runs only seed S, and SENSAVO_STEPS="..."
 // runs S with that list of faults. A failing seed is cut down to its
-// shortest failing list of faults, printed with the command that replays it.
+// shortest, simplest failing list of faults, printed with the command that
+// replays it.
 
 #include "sound_rig.h"
 
@@ -544,11 +545,14 @@ private:
             qWarning().noquote() << "FAILED:" << (seed ? QString("seed %1: ").arg(seed) : QString()) + c.describe();
     }
 
-    // Runs the seed again in a fresh process with fewer faults until no
-    // fault can go, and prints the shortest list that still fails.
+    // Runs the seed again in a fresh process with fewer or smaller faults
+    // until none can go, and prints the shortest list that still fails.
+    // Bounded by the test's time limit: a run cut short by it counts as
+    // passing, and the shrink prints what it has.
     static void shrink(const Case &c, quint32 seed)
     {
-        auto fails = [seed](const QVector<Step> &steps) {
+        const QDeadlineTimer deadline = testkit::shrink_deadline();
+        auto fails = [seed, deadline](const QVector<Step> &steps) {
             QProcess p;
             p.setStandardOutputFile(QProcess::nullDevice());
             p.setStandardErrorFile(QProcess::nullDevice());
@@ -557,9 +561,32 @@ private:
             env.insert("SENSAVO_STEPS", world::encode(steps));
             p.setProcessEnvironment(env);
             p.start(QCoreApplication::applicationFilePath(), {"generated"});
-            return !p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0;
+            if (!p.waitForFinished(int(qMin<qint64>(300000, deadline.remainingTime())))) {
+                p.kill();
+                p.waitForFinished();
+                return !deadline.hasExpired();   // hung by itself: a failure
+            }
+            return p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0;
         };
-        const QVector<Step> shortest = testkit::shrink<Step>(c.steps, fails, 40);
+        // Shorter spells and delays; a cut after fewer reports.
+        auto simpler = [](const Step &s) {
+            QVector<Step> out;
+            Step t = s;
+            switch (s.kind) {
+            case Step::Late: case Step::ReadFails: case Step::WriteFails: case Step::Unplug: case Step::WriteHeld:
+                if (s.a > 1)
+                    t.a = s.a / 2, out << t;
+                break;
+            case Step::Cut:
+                if (s.a > 1)
+                    t.a = s.a - 1, out << t;
+                break;
+            default:
+                break;
+            }
+            return out;
+        };
+        const QVector<Step> shortest = testkit::shrink<Step>(c.steps, fails, 40, simpler, deadline);
         qWarning().noquote() << "shortest failing faults of seed" << seed << ":" << world::encode(shortest)
                              << "\nreplay: SENSAVO_STEPS=\"" + world::encode(shortest) + "\""
                                     << testkit::replay_command("generated", seed);

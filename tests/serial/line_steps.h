@@ -25,6 +25,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace serial_line {
 
 struct Step
@@ -208,6 +210,51 @@ private:
     QRandomGenerator rng;
 };
 
+// Simpler forms of a step, for the shrinker: a good frame with half its
+// payload or a word less (no fewer words than its answer has at least), noise or a cut
+// frame half as long, a bad header without the bytes after it, the step
+// read in one piece, not joined to the read before.
+inline QVector<Step> simpler(const Step &s)
+{
+    QVector<Step> out;
+    auto with = [&](const std::function<void(Step &)> &change) {
+        Step t = s;
+        change(t);
+        out << t;
+    };
+    if (s.kind == Step::Good) {
+        const QByteArray payload = s.bytes.mid(4, s.bytes.size() - 5);
+        const int least = s.command == 0 ? 4 : 0;
+        QVector<int> sizes{qMax(least, payload.size() / 2 / 2 * 2)};
+        if ((payload.size() - 1) / 2 * 2 != sizes[0])
+            sizes << (payload.size() - 1) / 2 * 2;
+        for (int size : sizes) {
+            if (size < least || size >= payload.size())
+                continue;
+            with([&](Step &t) {
+                t.bytes = frame(s.command, payload.left(size));
+                t.words = s.words.mid(0, size / 2);
+                t.cuts.clear();
+            });
+        }
+    } else if ((s.kind == Step::Noise || s.kind == Step::Cut) && s.bytes.size() > 1) {
+        with([&](Step &t) {
+            t.bytes.truncate(s.bytes.size() / 2);
+            t.cuts.clear();
+        });
+    } else if (s.kind == Step::BadLength && s.bytes.size() > 4) {
+        with([&](Step &t) {
+            t.bytes.truncate(4);
+            t.cuts.clear();
+        });
+    }
+    if (!s.cuts.isEmpty())
+        with([](Step &t) { t.cuts.clear(); });
+    if (s.join)
+        with([](Step &t) { t.join = false; });
+    return out;
+}
+
 // The line the steps put on the wire, with the positions where it breaks
 // off and which bytes are the good frames; chance frames in the rest are
 // spoilt (see spoil_chance_frames).
@@ -226,7 +273,8 @@ inline Line lay_out(const QVector<Step> &steps)
         line.offsets << line.bytes.size();
         line.bytes += s.bytes;
         line.good += QVector<bool>(s.bytes.size(), s.kind == Step::Good);
-        if (s.kind == Step::Silence || s.kind == Step::Lost)
+        // A silence ends no frame: a frame begun is kept across it.
+        if (s.kind == Step::Lost)
             line.ends << line.bytes.size();
     }
     spoil_chance_frames(line.bytes, line.good, line.ends);

@@ -58,8 +58,8 @@ inline bool frame_at(const QByteArray &line, int at, int end)
 // Noise may happen to hold a frame with a right sum: nobody could tell it
 // from one the instrument sent. Such a start outside the good frames is
 // spoilt (its 55 becomes 54) until none is left. `good` marks the bytes of
-// the good frames; `ends` the positions where the line broke off (silence,
-// port lost), across which no frame is taken.
+// the good frames; `ends` the positions where the port was lost, across
+// which no frame is taken (a silence ends no frame).
 inline int spoil_chance_frames(QByteArray &line, const QVector<bool> &good, const QVector<int> &ends)
 {
     int spoilt = 0;

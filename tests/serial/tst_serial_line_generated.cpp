@@ -1,7 +1,7 @@
 #include "generated.h"
 #include "line_steps.h"
 
-#include "usart_interface/answer_receiver.h"
+#include "data_process/frame_parser.h"
 
 #include <QtTest>
 
@@ -9,18 +9,27 @@ using serial_line::Step;
 
 namespace {
 
+QVector<QByteArray> frames_of(const QVector<answer_piece> &pieces)
+{
+    QVector<QByteArray> out;
+    for (const answer_piece &p : pieces)
+        if (p.kind == answer_piece::Frame)
+            out << p.bytes;
+    return out;
+}
+
 // The frames the receiver finds in the line the steps make.
 QVector<QByteArray> received(const QVector<Step> &steps, const serial_line::Line &line)
 {
-    answer_receiver rx;
+    frame_parser rx(frame_rules::serial());
     QVector<QByteArray> frames;
     serial_line::play(
-        steps, line, [&](const QByteArray &read) { frames += rx.push(read); },
-        [&](Step::Kind) {
-            frames += rx.flush();
+        steps, line, [&](const QByteArray &read) { frames += frames_of(rx.push(read)); },
+        [&](Step::Kind kind) {
+            frames += frames_of(kind == Step::Silence ? rx.stalled() : rx.flush());
             return true;
         });
-    frames += rx.flush();
+    frames += frames_of(rx.flush());
     return frames;
 }
 
@@ -76,7 +85,7 @@ private slots:
         const QVector<QByteArray> want = expected(steps);
         if (got == want)
             return;
-        const QVector<Step> shortest = testkit::shrink<Step>(steps, line_fails);
+        const QVector<Step> shortest = testkit::shrink<Step>(steps, line_fails, 400, serial_line::simpler);
         const serial_line::Line short_line = serial_line::lay_out(shortest);
         QFAIL(qPrintable(QString("seed %1: frames lost or made up.\nshortest failing line:\n%2\n"
                                  "expected: %3\nreceived: %4\nreplay: %5")
@@ -96,17 +105,17 @@ private slots:
                                 + QByteArray::fromHex("55AA01") + stored + QByteArray::fromHex("55AA") + rt;
         const QVector<QByteArray> want{rt, rt, stored, rt};
         for (int at = 0; at <= line.size(); ++at) {
-            answer_receiver rx;
-            QVector<QByteArray> got = rx.push(line.left(at));
-            got += rx.push(line.mid(at));
-            got += rx.flush();
+            frame_parser rx(frame_rules::serial());
+            QVector<QByteArray> got = frames_of(rx.push(line.left(at)));
+            got += frames_of(rx.push(line.mid(at)));
+            got += frames_of(rx.flush());
             QVERIFY2(got == want, qPrintable(QString("split at %1: %2").arg(at).arg(hex_list(got))));
         }
-        answer_receiver rx;
+        frame_parser rx(frame_rules::serial());
         QVector<QByteArray> got;
         for (char c : line)
-            got += rx.push(QByteArray(1, c));
-        got += rx.flush();
+            got += frames_of(rx.push(QByteArray(1, c)));
+        got += frames_of(rx.flush());
         QCOMPARE(got, want);
     }
 
@@ -136,9 +145,9 @@ private slots:
         for (char c : f)
             sum = quint8(sum + quint8(c));
         f += char(sum);
-        answer_receiver rx;
-        QVector<QByteArray> got = rx.push(f);
-        got += rx.flush();
+        frame_parser rx(frame_rules::serial());
+        QVector<QByteArray> got = frames_of(rx.push(f));
+        got += frames_of(rx.flush());
         QCOMPARE(got.size(), taken ? 1 : 0);
         if (taken)
             QCOMPARE(got.first(), f);

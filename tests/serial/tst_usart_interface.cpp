@@ -348,11 +348,12 @@ private slots:
         QSignalSpy rt_signals(link.get(), &usart_interface::get_RTdata);
         link->overtime_timer->setInterval(60000);   // the upload's end is not looked at here
         sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
-        // Everything written has been read (and nothing of a frame is held).
+        // Everything written has been read (and a frame held has stalled:
+        // it waits for its rest, with no frame behind it).
         qint64 written = link->rx.taken();
         auto all_read = [&](bool nothing_held) {
             return testkit::wait_until(
-                [&] { return link->rx.taken() == written && !(nothing_held && link->rx.holding()); }, 10000);
+                [&] { return link->rx.taken() == written && !(nothing_held && !link->rx.settled()); }, 10000);
         };
         auto lost = [&] {
             if (!all_read(false))
