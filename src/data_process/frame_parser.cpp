@@ -97,6 +97,7 @@ QVector<answer_piece> frame_parser::flush()
 
 void frame_parser::clear()
 {
+    m_base += m_held.size();
     m_held.clear();
     m_resumed.clear();
     m_settled = false;
@@ -124,12 +125,12 @@ bool frame_parser::good_frame_at(int at) const
     return have >= total && sum(m_held.constData() + at, total - 1) == uint8_t(m_held[at + total - 1]);
 }
 
-bool frame_parser::good_frame_from(int from) const
+int frame_parser::good_frame_from(int from) const
 {
     for (int at = m_held.indexOf(char(k_first), from); at >= 0; at = m_held.indexOf(char(k_first), at + 1))
         if (good_frame_at(at))
-            return true;
-    return false;
+            return at;
+    return -1;
 }
 
 QVector<answer_piece> frame_parser::scan(Mode mode)
@@ -137,24 +138,43 @@ QVector<answer_piece> frame_parser::scan(Mode mode)
     QVector<answer_piece> out;
     const auto *b = reinterpret_cast<const uint8_t *>(m_held.constData());
     const int size = m_held.size();
+    // Skipped bytes not yet told, other than zeros and the bytes of a frame
+    // already told as lost.
     int noise = 0;
+    qint64 noise_at = 0;
     auto skip = [&](int from, int to) {
-        for (int i = from; i < to; ++i)
-            noise += b[i] != 0;
+        for (int i = qMax(from, int(m_told_until - m_base)); i < to; ++i) {
+            if (b[i] == 0)
+                continue;
+            if (!noise)
+                noise_at = m_base + i;
+            ++noise;
+        }
+    };
+    auto put_noise = [&] {
+        if (!noise)
+            return;
+        answer_piece n;
+        n.at = noise_at;
+        n.noise = noise;
+        out << n;
+        noise = 0;
     };
     auto put = [&](answer_piece::Kind kind, int start, int count) {
-        if (noise) {
-            answer_piece n;
-            n.noise = noise;
-            out << n;
-            noise = 0;
+        const bool lost = kind != answer_piece::Frame;
+        if (lost && m_base + start < m_told_until) {
+            return;   // inside a frame told as lost already: the same loss
         }
+        put_noise();
         answer_piece p;
         p.kind = kind;
+        p.at = m_base + start;
         p.command = b[start + 2];
         p.length = b[start + 3];
         p.bytes = m_held.mid(start, count);
         out << p;
+        if (lost)
+            m_told_until = qMax(m_told_until, m_base + start + count);
     };
 
     int at = 0;   // everything before it is done with
@@ -178,42 +198,39 @@ QVector<answer_piece> frame_parser::scan(Mode mode)
         const int end = whole ? start + total : size;
 
         // Bytes that came after a silence inside it and begin a good frame
-        // of their own are that frame: this one was cut short.
-        bool cut = false;
+        // of their own are that frame: this one was cut short there.
+        int cut = -1;
         bool wait = false;
         for (int p : m_resumed) {
             if (p <= start || p >= end || !header_possible(p))
                 continue;
             if (good_frame_at(p)) {
-                cut = true;
+                cut = p;
                 break;
             }
             const bool later_whole = size - p >= k_header && size - p >= b[p + 3] + 2;
             if (!later_whole && mode == Mode::Reading)
                 wait = true;
         }
-        if (cut) {
-            if (have >= k_header)
-                put(answer_piece::GivenUp, start, qMin(have, total));
-            else
-                skip(start, start + 1);
-            ++at;
-            continue;
-        }
-        if (!whole) {
-            if (mode == Mode::Reading)
-                break;   // the rest may come with the next read
-            if (mode == Mode::Stalled && !good_frame_from(start + 1))
+        if (cut < 0 && !whole && mode != Mode::Reading) {
+            // Stalled: given up only for a good frame behind it; at the end
+            // given up whatever follows, its bytes up to a good frame.
+            cut = good_frame_from(start + 1);
+            if (cut < 0 && mode == Mode::Stalled)
                 break;   // nothing behind it waits: it is kept
+            if (cut < 0)
+                cut = size;
+        }
+        if (cut >= 0) {
             if (have >= k_header)
-                put(answer_piece::GivenUp, start, have);
+                put(answer_piece::GivenUp, start, cut - start);
             else
                 skip(start, start + 1);
             ++at;
             continue;
         }
-        if (wait)
-            break;   // whether this or the frame begun after a silence inside it
+        if (!whole || wait)
+            break;   // the rest may come; or whether this or the frame begun after a silence inside it
         if (sum(m_held.constData() + start, total - 1) != b[start + total - 1]) {
             put(answer_piece::BadSum, start, total);
             ++at;
@@ -222,12 +239,9 @@ QVector<answer_piece> frame_parser::scan(Mode mode)
         put(answer_piece::Frame, start, total);
         at = start + total;
     }
-    if (noise) {
-        answer_piece n;
-        n.noise = noise;
-        out << n;
-    }
+    put_noise();
     m_held.remove(0, at);
+    m_base += at;
     QVector<int> resumed;
     for (int p : m_resumed)
         if (p - at > 0)

@@ -43,13 +43,18 @@ struct answer_piece
         Noise,     // bytes that could begin no frame (a frame whose header was damaged shows here)
     };
     Kind kind = Noise;
+    // Offset in the stream (every byte pushed, padding too, counted from
+    // the parser's creation) of its first byte; Noise: of its first byte
+    // counted.
+    qint64 at = 0;
     uint8_t command = 0;   // Frame, BadSum, GivenUp: the header's
     uint8_t length = 0;    // Frame, BadSum, GivenUp: its L
-    // Frame: 55 to sum; BadSum: its L + 2 bytes; GivenUp: the bytes held
-    // from its 55 on.
+    // Frame: 55 to sum; BadSum: its L + 2 bytes; GivenUp: its bytes that
+    // came, up to a good frame found behind it.
     QByteArray bytes;
-    // Noise: the bytes skipped other than zeros (HID reports are padded
-    // with zeros, which are no loss).
+    // Noise: bytes skipped, other than zeros (HID reports are padded with
+    // zeros, which are no loss) and the bytes of a frame told as lost
+    // (the search goes back over them).
     int noise = 0;
 
     bool lost() const { return kind != Frame; }
@@ -107,8 +112,8 @@ private:
     bool header_possible(int at) const;
     // A whole frame with its sum right at `at`.
     bool good_frame_at(int at) const;
-    // Whole frames from `from` on: whether one begins there or later.
-    bool good_frame_from(int from) const;
+    // The first whole frame with its sum right from `from` on; -1: none.
+    int good_frame_from(int from) const;
 
     frame_rules m_rules;
     QByteArray m_held;
@@ -116,6 +121,9 @@ private:
     QVector<int> m_resumed;
     bool m_settled = false;
     qint64 m_taken = 0;
+    qint64 m_base = 0;         // stream offset of m_held's first byte
+    qint64 m_told_until = 0;   // bytes before it are a lost frame's, told
+
 };
 
 #endif

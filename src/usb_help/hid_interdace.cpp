@@ -231,7 +231,6 @@ void HID_INTERDACE::take_words(bool report)
     // Answers to polls going on meanwhile are not the upload's: it ends by
     // its own silence. A report ending inside a stored frame is the upload's.
     const bool answers_only = !rt.isEmpty() && saved.isEmpty() && !holding_stored();
-    tell_lost_answers();
     if (!report && rt.isEmpty() && saved.isEmpty())
         return;
     if (!answers_only && report) {
@@ -286,13 +285,6 @@ void HID_INTERDACE::tell_words_after_upload(bool after_silence)
     }
     qDebug() << "hid: stored words no upload waits for:" << words;
     emit stored_words_after_upload(words);
-}
-
-void HID_INTERDACE::tell_lost_answers()
-{
-    for (const answer_piece &p : get_pieces())
-        if (p.lost())
-            emit answer_lost(p.kind == answer_piece::Noise ? -1 : int(p.command));
 }
 
 void HID_INTERDACE::nothing_read(bool failed)

@@ -52,10 +52,6 @@ signals:
     // had ended it): the records they hold are not shown. Once per answer,
     // when it has ended.
     void stored_words_after_upload(int words);
-    // An answer frame was lost: a wrong sum, a begun frame given up, or
-    // bytes that could begin no frame (command -1). Once per loss, before
-    // the words of the report or silence that showed it are taken.
-    void answer_lost(int command);
 
 protected:
     void report_read(const uint8_t *report, int n) override;
@@ -74,7 +70,6 @@ private:
     // The words of the frames the latest report (report) or silence
     // completed.
     void take_words(bool report);
-    void tell_lost_answers();
     // The poll about to be written: true when reports still queued are
     // stale (nothing else is owed).
     bool poll_going_out_locked();

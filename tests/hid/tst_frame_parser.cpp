@@ -241,10 +241,10 @@ QString pieces_text(const QVector<answer_piece> &pieces)
     QStringList out;
     for (const answer_piece &p : pieces) {
         switch (p.kind) {
-        case answer_piece::Frame: out << QString("F%1:%2").arg(p.command).arg(text(p.words())); break;
-        case answer_piece::BadSum: out << QString("S%1").arg(p.command); break;
-        case answer_piece::GivenUp: out << QString("G%1").arg(p.command); break;
-        case answer_piece::Noise: out << QString("N%1").arg(p.noise); break;
+        case answer_piece::Frame: out << QString("F%1@%2:%3").arg(p.command).arg(p.at).arg(text(p.words())); break;
+        case answer_piece::BadSum: out << QString("S%1@%2").arg(p.command).arg(p.at); break;
+        case answer_piece::GivenUp: out << QString("G%1@%2+%3").arg(p.command).arg(p.at).arg(p.bytes.size()); break;
+        case answer_piece::Noise: out << QString("N%1@%2").arg(p.noise).arg(p.at); break;
         }
     }
     return out.join(' ');
@@ -265,13 +265,13 @@ void tst_frame_parser::pauses_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("pieces");
     const QByteArray rt = frame(1, {0x00FA, 0x00FB, 0x00FC, 0x00FD});
-    const QString rt_words = "F1:00fa 00fb 00fc 00fd";
+    const QString rt_words = "F1@%1:00fa 00fb 00fc 00fd";
     const hidsim::Words many = count_words(125, 0x0101);
     const QByteArray stored = frame(2, many);   // L 254
     auto hex = [](const QByteArray &b) { return QString::fromLatin1(b.toHex()); };
 
     QTest::newRow("real-time frame paused, then its rest")
-        << QStringList{hex(rt.left(7)), "|", hex(rt.mid(7))} << QString(" /  / %1").arg(rt_words);
+        << QStringList{hex(rt.left(7)), "|", hex(rt.mid(7))} << QString(" /  / %1").arg(rt_words.arg(0));
     QTest::newRow("paused after its first byte and again, its rest a byte at a time")
         << (QStringList{hex(rt.left(1)), "|", hex(rt.mid(1, 5)), "|"} + [&] {
                QStringList bytes;
@@ -279,34 +279,34 @@ void tst_frame_parser::pauses_data()
                    bytes << hex(rt.mid(i, 1));
                return bytes;
            }())
-        << QString(" /  /  / ") + QString(" / ").repeated(rt.size() - 6) + rt_words;
+        << QString(" /  /  / ") + QString(" / ").repeated(rt.size() - 6) + rt_words.arg(0);
     QTest::newRow("stored frame of 125 words paused after its length byte")
-        << QStringList{hex(stored.left(4)), "|", hex(stored.mid(4))} << QString(" /  / F2:%1").arg(text(many));
-    // The cut stored frame's rest holds AA 02 FE and six payload bytes, none zero.
+        << QStringList{hex(stored.left(4)), "|", hex(stored.mid(4))} << QString(" /  / F2@0:%1").arg(text(many));
+    // The cut stored frame's bytes are told with it, not again as noise.
     QTest::newRow("cut short with a frame behind it: let out at the silence")
-        << QStringList{hex(stored.left(10) + rt), "|"} << QString(" / G2 N9 %1").arg(rt_words);
+        << QStringList{hex(stored.left(10) + rt), "|"} << QString(" / G2@0+10 %1").arg(rt_words.arg(10));
     QTest::newRow("cut short, paused, a frame inside its span after the silence: taken at once")
-        << QStringList{hex(stored.left(10)), "|", hex(rt)} << QString(" /  / G2 N9 %1").arg(rt_words);
+        << QStringList{hex(stored.left(10)), "|", hex(rt)} << QString(" /  / G2@0+10 %1").arg(rt_words.arg(10));
     {
         // Its rest begins 55 AA 01 0B, the start of a longer frame: whether
         // that is a frame of its own is known when the line stalls again.
         const QByteArray f = frame(1, {0xAA55, 0x0B01});
         QTest::newRow("paused frame whose rest looks like a frame start")
-            << QStringList{hex(f.left(4)), "|", hex(f.mid(4)), "|"} << QString(" /  /  / F1:aa55 0b01");
+            << QStringList{hex(f.left(4)), "|", hex(f.mid(4)), "|"} << QString(" /  /  / F1@0:aa55 0b01");
     }
     QTest::newRow("port lost inside a frame: given up")
-        << QStringList{hex(rt.left(7)), "#"} << QString(" / G1 N%1").arg(nonzero(rt.mid(1, 6)));
+        << QStringList{hex(rt.left(7)), "#"} << QString(" / G1@0+7");
     {
         QByteArray damaged = rt;
         damaged[0] = char(0x54);
         QTest::newRow("damaged header: noise")
-            << QStringList{hex(damaged + rt)} << QString("N%1 %2").arg(nonzero(damaged)).arg(rt_words);
+            << QStringList{hex(damaged + rt)} << QString("N%1@0 %2").arg(nonzero(damaged)).arg(rt_words.arg(rt.size()));
     }
     {
         QByteArray bad = rt;
         bad[bad.size() - 1] = char(bad.back() + 1);
         QTest::newRow("wrong sum: told, the frame after it found")
-            << QStringList{hex(bad + rt)} << QString("S1 N%1 %2").arg(nonzero(bad.mid(1))).arg(rt_words);
+            << QStringList{hex(bad + rt)} << QString("S1@0 %1").arg(rt_words.arg(rt.size()));
     }
 }
 

@@ -327,67 +327,19 @@ private slots:
     void generated_over_a_port_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed : testkit::seeds({1, 4}))
+        for (quint32 seed : testkit::seeds({1, 4, 238, 304}))
             QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
     }
     void generated_over_a_port()
     {
         QFETCH(quint32, seed);
-        const QVector<Step> steps = serial_line::Generator(seed).steps();
-        const serial_line::Line line = serial_line::lay_out(steps);
-        QVector<quint16> info, rt, stored;
-        int info_answers = 0, rt_answers = 0;
-        for (const Step &s : steps) {
-            if (s.kind != Step::Good)
-                continue;
-            (s.command == 0 ? info : s.command == 1 ? rt : stored) += s.words;
-            info_answers += s.command == 0 ? 1 : 0;
-            rt_answers += s.command == 1 ? 1 : 0;
-        }
-        QSignalSpy info_signals(link.get(), &usart_interface::get_production_name);
-        QSignalSpy rt_signals(link.get(), &usart_interface::get_RTdata);
-        link->overtime_timer->setInterval(60000);   // the upload's end is not looked at here
-        sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
-        // Everything written has been read (and a frame held has stalled:
-        // it waits for its rest, with no frame behind it).
-        qint64 written = link->rx.taken();
-        auto all_read = [&](bool nothing_held) {
-            return testkit::wait_until(
-                [&] { return link->rx.taken() == written && !(nothing_held && !link->rx.settled()); }, 10000);
-        };
-        auto lost = [&] {
-            if (!all_read(false))
-                return false;
-            QSignalSpy status(link.get(), &usart_interface::usart_connect_status);
-            sim->vanish();
-            errno = seed % 2 ? EAGAIN : 0;   // as resource error, or a flood of read errors
-            if (!testkit::wait_until([&] { return status.contains(QVariantList{-1}); }, 10000))
-                return false;
-            sim.reset();
-            sim.reset(new SerialThermometer);
-            sim->install_port_list();
-            sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
-            return sim->ok() && open_link(*link, sim->port_name());
-        };
-        QVERIFY(serial_line::play(
-            steps, line,
-            [&](const QByteArray &read) {
-                sim->send_raw(read);
-                written += read.size();
-            },
-            [&](Step::Kind kind) { return kind == Step::Silence ? all_read(true) : lost(); }));
-        QVERIFY(all_read(true));
-        const bool same = words_of(link->info_list) == info && words_of(link->rt_list) == rt
-                          && words_of(link->read_list) == stored && info_signals.count() == info_answers
-                          && rt_signals.count() == rt_answers;
-        QVERIFY2(same, qPrintable(QString("seed %1: words lost or made up (info %2/%3, real time %4/%5, "
-                                          "stored %6/%7 received/sent)\n%8\nreplay: %9")
-                                      .arg(seed)
-                                      .arg(link->info_list.size()).arg(info.size())
-                                      .arg(link->rt_list.size()).arg(rt.size())
-                                      .arg(link->read_list.size()).arg(stored.size())
-                                      .arg(serial_line::describe(steps),
-                                           testkit::replay_command("generated_over_a_port", seed))));
+        // Each run, the shrinker's too, on a port of its own.
+        link.reset();
+        sim.reset();
+        const QString report = testkit::failing_case<Step>(
+            "words lost or made up:", seed, "generated_over_a_port", serial_line::Generator(seed).steps(),
+            [&](const QVector<Step> &steps) { return port_fault(steps, seed); }, 30, serial_line::simpler);
+        QVERIFY2(report.isEmpty(), qPrintable(report));
     }
 
     // The owner finds the words in the list when its slot runs.
@@ -587,10 +539,11 @@ private slots:
         LogCapture log;
         sim->vanish();
         errno = stale_errno;
-        QVERIFY(testkit::wait_until([&] { return !status.isEmpty(); }, 10000));
+        QVERIFY(testkit::wait_until([&] { return status.contains(QVariantList{-1}) && !link->serial->isOpen(); },
+                                    10000));
         QTest::qWait(500);   // five refresh ticks, and any flood, would show
-        QCOMPARE(status.count(), 1);
-        QCOMPARE(status.first().at(0).toInt(), -1);
+        // The refresh tells 0 while the port is listed and open: only losses count.
+        QCOMPARE(status.count(QVariantList{-1}), 1);
         QVERIFY(!link->serial->isOpen());
         QVERIFY(!link->is_open);
         QCOMPARE(log.count("serial lost connect"), 1);
@@ -629,7 +582,7 @@ private slots:
         for (int errors : {1, 15, 15}) {
             for (int i = 0; i < errors; ++i)
                 emit link->serial->errorOccurred(QSerialPort::ReadError);
-            QTest::qWait(50);
+            QVERIFY(errors_handled());
             QVERIFY(link->serial->isOpen());
             QVERIFY(link->is_open);
             const int words = link->rt_list.size();
@@ -660,12 +613,11 @@ private slots:
         QSignalSpy status(link.get(), &usart_interface::usart_connect_status);
         for (int i = 0; i < times; ++i)
             emit link->serial->errorOccurred(QSerialPort::SerialPortError(error));
-        QTest::qWait(50);
+        QVERIFY(errors_handled());
         QCOMPARE(link->serial->isOpen(), !lost);
         QCOMPARE(link->is_open, !lost);
-        QCOMPARE(status.count(), lost ? 1 : 0);
-        if (lost)
-            QCOMPARE(status.first().at(0).toInt(), -1);
+        // The port list's refresh tells 0 (still there) now and then: only losses count.
+        QCOMPARE(status.count(QVariantList{-1}), lost ? 1 : 0);
     }
 
     void port_config_data()
@@ -744,6 +696,86 @@ private slots:
     }
 
 private:
+    // The generated line played over a port opened for it alone, and
+    // closed after it whatever happened: what went wrong, or empty.
+    static QString port_fault(const QVector<Step> &steps, quint32 seed)
+    {
+        const serial_line::Line line = serial_line::lay_out(steps);
+        QVector<quint16> info, rt, stored;
+        int info_answers = 0, rt_answers = 0;
+        for (const Step &s : steps) {
+            if (s.kind != Step::Good)
+                continue;
+            (s.command == 0 ? info : s.command == 1 ? rt : stored) += s.words;
+            info_answers += s.command == 0 ? 1 : 0;
+            rt_answers += s.command == 1 ? 1 : 0;
+        }
+        std::unique_ptr<SerialThermometer> sim;
+        usart_interface link;
+        link.overtime_timer->setInterval(60000);   // the upload's end is not looked at here
+        auto open = [&] {
+            sim.reset();
+            sim.reset(new SerialThermometer);
+            sim->install_port_list();
+            sim->set_delivery(SerialThermometer::Delivery::Frame, 0);
+            return sim->ok() && open_link(link, sim->port_name()) ? QString()
+                                                                  : "port not opened: " + link.serial->errorString();
+        };
+        QString fault = open();
+        if (!fault.isEmpty())
+            return fault;
+        QSignalSpy info_signals(&link, &usart_interface::get_production_name);
+        QSignalSpy rt_signals(&link, &usart_interface::get_RTdata);
+        // Everything written has been read (and a frame held has stalled:
+        // it waits for its rest, with no frame behind it).
+        qint64 written = link.rx.taken();
+        auto all_read = [&](bool nothing_held) {
+            return testkit::wait_until(
+                [&] { return link.rx.taken() == written && !(nothing_held && !link.rx.settled()); }, 10000);
+        };
+        auto lost = [&] {
+            if (!all_read(false))
+                return false;
+            QSignalSpy status(&link, &usart_interface::usart_connect_status);
+            sim->vanish();
+            errno = seed % 2 ? EAGAIN : 0;   // as resource error, or a flood of read errors
+            // The port list's refresh may tell -1 first, while the port is still open.
+            if (!testkit::wait_until([&] { return status.contains(QVariantList{-1}) && !link.serial->isOpen(); },
+                                     10000)) {
+                fault = "the port's loss not told";
+                return false;
+            }
+            fault = open();
+            return fault.isEmpty();
+        };
+        const bool played = serial_line::play(
+            steps, line,
+            [&](const QByteArray &read) {
+                sim->send_raw(read);
+                written += read.size();
+            },
+            [&](Step::Kind kind) { return kind == Step::Silence ? all_read(true) : lost(); });
+        if (!played || !all_read(true))
+            fault = fault.isEmpty() ? QStringLiteral("not every byte read") : fault;
+        else if (words_of(link.info_list) != info || words_of(link.rt_list) != rt || words_of(link.read_list) != stored
+                 || info_signals.count() != info_answers || rt_signals.count() != rt_answers)
+            fault = QString("info %1/%2, real time %3/%4, stored %5/%6 words received/sent")
+                        .arg(link.info_list.size()).arg(info.size())
+                        .arg(link.rt_list.size()).arg(rt.size())
+                        .arg(link.read_list.size()).arg(stored.size());
+        port_list::set_override(nullptr);
+        return fault.isEmpty() ? fault : fault + "\n" + serial_line::describe(steps);
+    }
+
+    // The link closes a lost port from its event loop, after the error:
+    // a call queued the same way now comes after it.
+    bool errors_handled()
+    {
+        bool handled = false;
+        QTimer::singleShot(0, link.get(), [&] { handled = true; });
+        return testkit::wait_until([&] { return handled; });
+    }
+
     // An upload's time-out shorter than the program's, where nothing is
     // checked before it ends.
     void short_time_out() { link->overtime_timer->setInterval(200); }

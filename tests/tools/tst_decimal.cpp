@@ -39,7 +39,8 @@ private slots:
             "0.010000000000000000000000000000000000000000000");
         row("a reading at scale 60", rounded_text(exact_reading(0.5, 60), 1), "0.5");
         row("a mean at scale 130", rounded_text(exact_mean({0.25, 0.75}, 130), 2), "0.50");
-        row("a power past 10^38", units_text(power_of_ten(130), 0), "100000000000000000000000000000000000000");
+        // The largest power held exactly (callers bound their scales to it).
+        row("10^38", units_text(power_of_ten(k_max_power), 0), "100000000000000000000000000000000000000");
     }
 
     // Texts read as the model holds them: as written up to 15 significant
