@@ -233,6 +233,59 @@ private slots:
         QCOMPARE(boxes.count(), 1);
     }
 
+    // A frame that stops inside for longer than the line's 500 ms silence
+    // and then goes on is shown whole: a real-time answer's row, and an
+    // upload of 63 records in frames of 124 words (253 bytes) whose second
+    // frame stops after 100 of its bytes.
+    void pause_inside_a_frame_keeps_it_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("pause_ms");
+        QTest::newRow("real-time frame, 600 ms after its 7th byte") << false << 600;
+        QTest::newRow("stored frame 2, 600 ms after its 100th byte") << true << 600;
+        QTest::newRow("stored frame 2, 1500 ms after its 100th byte") << true << 1500;
+    }
+    void pause_inside_a_frame_keeps_it()
+    {
+        QFETCH(bool, stored);
+        QFETCH(int, pause_ms);
+        serialsim::SerialThermometer sim;
+        QVERIFY(sim.ok());
+        sim.install_port_list();
+        sim.set_channels({253, 257, 28000, -20});
+        QVector<qint16> records;
+        for (int i = 0; i < 63; ++i)
+            records << qint16(200 + i) << qint16(300 + i) << qint16(400 + i) << qint16(500 + i);
+        sim.set_stored(records, 124);
+        auto w = open_window("KQ240", sim.port_name());
+        QVERIFY(w->link_part()->is_open);
+        testkit::BoxWatcher boxes;
+        if (!stored) {
+            sim.pause_next_answer(7, pause_ms);
+            window_kit::click(child<QPushButton>(w.get(), "start_button"));
+            // The next answers read otherwise, so the paused one's row is known.
+            QVERIFY(testkit::wait_until([&] { return sim.commands().contains(1); }));
+            sim.set_channels({111, 112, 113, 114});
+            auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
+            QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 2; }, 10000));
+            QCOMPARE(cell_text(rt, 0, 1), QStringLiteral("25.3℃"));
+            QCOMPARE(cell_text(rt, 0, 4), QStringLiteral("-2.0℃"));
+            QCOMPARE(cell_text(rt, 1, 1), QStringLiteral("11.1℃"));
+        } else {
+            sim.pause_next_answer(253 + 100, pause_ms);
+            upload(w.get(), boxes);
+            auto *read = child<QTableWidget>(w.get(), "read_table_data");
+            QCOMPARE(read->rowCount(), 63);
+            for (int row : {0, 30, 31, 62}) {
+                QCOMPARE(cell_text(read, row, 0), QString::number(row + 1));
+                QCOMPARE(cell_text(read, row, 1), QString("%1℃").arg((200 + row) / 10.0, 0, 'f', 1));
+                QCOMPARE(cell_text(read, row, 4), QString("%1℃").arg((500 + row) / 10.0, 0, 'f', 1));
+            }
+            QCOMPARE(boxes.count(), 1);   // "Accepting" alone
+        }
+        QCOMPARE(w->link_part()->lost_answers, 0);
+    }
+
     // A port that goes away while polling shows "in used"; nothing breaks.
     void vanished_port_shows_in_used()
     {

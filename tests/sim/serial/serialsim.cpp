@@ -98,7 +98,7 @@ void SerialThermometer::set_channels(const QVector<qint16> &raw) { m_channels = 
 void SerialThermometer::set_stored(const QVector<qint16> &raw, int words_per_frame)
 {
     m_stored = raw;
-    m_words_per_frame = qBound(1, words_per_frame, 120);
+    m_words_per_frame = qBound(1, words_per_frame, 125);
 }
 
 void SerialThermometer::set_silent(bool silent) { m_silent = silent; }
@@ -120,12 +120,47 @@ void SerialThermometer::send_raw(const QByteArray &bytes, int delay_ms)
     queue_frames({bytes});
 }
 
+void SerialThermometer::pause_next_answer(int after_bytes, int ms)
+{
+    m_pause_at = qMax(0, after_bytes);
+    m_pause_ms = qMax(0, ms);
+}
+
+void SerialThermometer::queue_answer(const QList<QByteArray> &frames)
+{
+    if (m_pause_at < 0) {
+        queue_frames(frames);
+        return;
+    }
+    QList<QByteArray> before;
+    int left = m_pause_at;
+    m_pause_at = -1;
+    m_after_pause.clear();
+    for (const QByteArray &f : frames) {
+        if (left >= f.size()) {
+            before << f;
+            left -= f.size();
+        } else if (left > 0) {
+            before << f.left(left);
+            m_after_pause << f.mid(left);
+            left = 0;
+        } else {
+            m_after_pause << f;
+        }
+    }
+    if (before.isEmpty())
+        release_after_pause();
+    else
+        queue_frames(before);
+}
+
 void SerialThermometer::vanish()
 {
     if (m_vanished.exchange(true))
         return;
     m_pump.stop();
     m_out.clear();
+    m_after_pause.clear();
     delete m_notifier;
     m_notifier = nullptr;
     if (m_master >= 0)
@@ -242,7 +277,7 @@ void SerialThermometer::answer(int command)
     default:
         return;
     }
-    queue_frames(frames);
+    queue_answer(frames);
 }
 
 void SerialThermometer::queue_frames(const QList<QByteArray> &frames)
@@ -277,6 +312,21 @@ void SerialThermometer::pump()
     write_master(m_out.takeFirst());
     if (!m_out.isEmpty() && !m_pump.isActive())
         m_pump.start(m_gap_ms);
+    if (m_out.isEmpty())
+        release_after_pause();
+}
+
+void SerialThermometer::release_after_pause()
+{
+    if (m_after_pause.isEmpty())
+        return;
+    const QList<QByteArray> rest = m_after_pause;
+    m_after_pause.clear();
+    m_pausing = true;
+    QTimer::singleShot(m_pause_ms, this, [this, rest] {
+        m_pausing = false;
+        queue_frames(rest);
+    });
 }
 
 void SerialThermometer::write_master(const QByteArray &bytes)

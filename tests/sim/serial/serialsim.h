@@ -54,8 +54,8 @@ public:
     // reading. Default {250, 251, 252, 253}; may be empty.
     void set_channels(const QVector<qint16> &raw);
     // Words of the stored records (one word per channel per record),
-    // answered in frames of words_per_frame words; a frame of 28 words or
-    // more tells the host that more follow. Default none: an upload is
+    // answered in frames of words_per_frame words (1 to 125); a frame of 28
+    // words or more tells the host that more follow. Default none: an upload is
     // answered by one frame without words.
     void set_stored(const QVector<qint16> &raw, int words_per_frame = 30);
 
@@ -63,12 +63,17 @@ public:
     void set_delivery(Delivery d, int gap_ms = 5);
     void set_answer_delay(int ms);              // from command to answer (default 0)
 
+    // The next answer (to any command) stops for ms after its first
+    // after_bytes bytes, counted across its frames, then goes on: a frame
+    // paused inside, or the answer paused between frames.
+    void pause_next_answer(int after_bytes, int ms);
+
     // Sends bytes now (or after delay_ms) with the current delivery, asked
     // for or not: late frames, noise, corrupt frames.
     void send_raw(const QByteArray &bytes, int delay_ms = 0);
 
     // Bytes asked for are still to be written.
-    bool sending() const { return !m_out.isEmpty() || m_pump.isActive(); }
+    bool sending() const { return !m_out.isEmpty() || m_pump.isActive() || m_pausing || !m_after_pause.isEmpty(); }
 
     // The far end goes away: both ends held by the simulator are closed,
     // nothing more is read or sent, and an installed port list drops it.
@@ -90,6 +95,8 @@ private:
     void parse_commands();
     void answer(int command);
     void queue_frames(const QList<QByteArray> &frames);
+    void queue_answer(const QList<QByteArray> &frames);
+    void release_after_pause();
     void pump();
     void write_master(const QByteArray &bytes);
 
@@ -114,6 +121,10 @@ private:
     QByteArray m_pending_command;
     QVector<int> m_commands;
     QList<QByteArray> m_out;
+    int m_pause_at = -1;               // pause_next_answer
+    int m_pause_ms = 0;
+    QList<QByteArray> m_after_pause;   // sent m_pause_ms after m_out has gone
+    bool m_pausing = false;
     QTimer m_pump;
 };
 
