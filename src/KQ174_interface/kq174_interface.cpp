@@ -76,7 +76,7 @@ KQ174_INTERFACE::KQ174_INTERFACE(QWidget *parent)
     });
 
     ui->radioButton->setChecked(true);   // mode 0; nothing is sent
-    clean_dialog = new CLEAN_DATA(nullptr);
+    clean_dialog = new CLEAN_DATA(this);   // closes with the window
     connect(clean_dialog, &CLEAN_DATA::clean_data_source, this, &KQ174_INTERFACE::clean_data_slot);
 }
 
@@ -234,10 +234,12 @@ void KQ174_INTERFACE::get_rt_data(QQueue<quint16> queue)
     // A mode without a button is a mode of its own: its row names no unit
     // (as a stored record of it), and it is in no graph or box.
     const double value = rt.value;
-    add_rt_table_row(rt.time, value);
+    // A stamp of 0 is no time: the row and the point take the PC's.
+    const quint32 time = frame::stamp_or_now(rt.time);
+    add_rt_table_row(time, value);
     if (rt.mode >= kq174::MODE_COUNT)
         ui->RT_table_data->item(ui->RT_table_data->rowCount() - 1, 2)->setText(QString());
-    const bool shown = KQ174_set_rt_data_plot(rt.time, value, rt.mode);
+    const bool shown = KQ174_set_rt_data_plot(time, value, rt.mode);
     ui->gunspeed->setUnit(display_unit_str);
     ui->gunspeed->setValue(value);
     ui->gunspeed_2->setValue(double(rt.temperature));

@@ -76,7 +76,7 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
                 &KQ186_INTERFACE::set_limit_slot);
     });
 
-    clean_dialog = new CLEAN_DATA(nullptr);
+    clean_dialog = new CLEAN_DATA(this);   // closes with the window
     connect(clean_dialog, &CLEAN_DATA::clean_data_source, this, &KQ186_INTERFACE::clean_data_slot);
 }
 
@@ -284,8 +284,10 @@ void KQ186_INTERFACE::get_rt_data(QQueue<quint16> queue)
     check_unit_radio(unit_index);
 
     const double value = kq186::convert(unit_index, rt.pa);
-    add_rt_table_row(rt.time, rt.pa);
-    KQ186_set_rt_data_plot(rt.time, double(rt.pa));
+    // A stamp of 0 is no time: the row and the point take the PC's.
+    const quint32 time = frame::stamp_or_now(rt.time);
+    add_rt_table_row(time, rt.pa);
+    KQ186_set_rt_data_plot(time, double(rt.pa));
     // The scale follows the reading in pascal, whatever unit is shown.
     if (rt.pa < 10000.0f)
         ui->gunspeed->setRange(10000, 0);

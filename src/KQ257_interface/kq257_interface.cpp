@@ -245,9 +245,9 @@ void KQ257_INTERFACE::get_rt_data(QQueue<quint16> queue)
     if (queue.size() < 4)
         return;
     const quint16 w0 = queue[0], w1 = queue[1], w2 = queue[2], w3 = queue[3];
-    const uint32_t time = uint32_t(w1) * 65536u + w0;
-    if (time == 0)
-        return;
+    // A stamp of 0 is no time: the reading is kept, at the PC's time (row
+    // and point), as in every window whose answers carry a stamp.
+    const uint32_t time = frame::stamp_or_now(uint32_t(w1) * 65536u + w0);
     const double t = double(qint16(w2)) * k_f001;
     const double h = double(w3) * k_f001;
     const double ts = shown_temperature(t).value;

@@ -51,7 +51,7 @@ KQ278_INTERFACE::KQ278_INTERFACE(QWidget *parent)
     link = frame::make_hid_link(this, 4);
     link->set_device_name(QStringLiteral("KQ278"));
     // The record-index dialog's waiting box serves the upload.
-    index_dialog = new SAVE_DATA_INDEX(nullptr);
+    index_dialog = new SAVE_DATA_INDEX(this);   // closes with the window
     connect(link, &HID_INTERDACE::get_save_data_index, index_dialog, &SAVE_DATA_INDEX::get_save_data_index);
     connect(index_dialog, SIGNAL(HID_write_cmd(int,int,int)), link, SLOT(HID_interface_cmd(int,int,int)));
     connect(link, &HID_INTERDACE::not_get_any_data, index_dialog, &SAVE_DATA_INDEX::hide_widget);

@@ -75,7 +75,7 @@ KQ285_INTERFACE::KQ285_INTERFACE(QWidget *parent)
 
     connect(ui->radioButton_4, &QRadioButton::clicked, this, &KQ285_INTERFACE::onRadioClickSlot);
     connect(ui->radioButton_5, &QRadioButton::clicked, this, &KQ285_INTERFACE::onRadioClickSlot);
-    clean_dialog = new CLEAN_DATA(nullptr);
+    clean_dialog = new CLEAN_DATA(this);   // closes with the window
     connect(clean_dialog, &CLEAN_DATA::clean_data_source, this, &KQ285_INTERFACE::clean_data_slot);
 }
 

@@ -66,7 +66,7 @@ KQ291_INTERFACE::KQ291_INTERFACE(QWidget *parent)
         frame->records_lost(frame::ModelFrame::RecordsLost::NotUploaded, records);
     });
     connect(link, &KQ291_HID_INTERDACE::clock_sync_done, this, &KQ291_INTERFACE::clock_sync_result);
-    index_dialog = new SAVE_DATA_INDEX(nullptr);
+    index_dialog = new SAVE_DATA_INDEX(this);   // closes with the window
     connect(link, &KQ291_HID_INTERDACE::get_save_data_index, index_dialog, &SAVE_DATA_INDEX::get_save_data_index);
     connect(index_dialog, SIGNAL(HID_write_cmd(int,int,int)), link, SLOT(HID_interface_cmd(int,int,int)));
     connect(link, &KQ291_HID_INTERDACE::not_get_any_data, index_dialog, &SAVE_DATA_INDEX::hide_widget);
@@ -96,7 +96,7 @@ KQ291_INTERFACE::KQ291_INTERFACE(QWidget *parent)
                 &KQ291_INTERFACE::set_limit_slot);
     });
 
-    clean_dialog = new CLEAN_DATA(nullptr);
+    clean_dialog = new CLEAN_DATA(this);   // closes with the window
     connect(clean_dialog, &CLEAN_DATA::clean_data_source, this, &KQ291_INTERFACE::clean_data_slot);
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace frame {
 
@@ -41,19 +42,29 @@ bool joined_range(QCPAxis *axis, RangeOf range_of, QCPRange *out)
 
 }
 
-double ModelFrame::span_lower(quint32 last, quint32 start, int index)
+double ModelFrame::span_lower(double newest, double first, double latest, int index)
 {
     if (index < 0 || index > 4)
-        return start;
-    const quint32 span = quint32(k_spans[index]);
-    return quint32(last - start) < span ? double(start) : double(last - span);
+        return first;
+    // In doubles: an unsigned difference of a clock that went back wrapped
+    // the axis across 136 years.
+    return std::min(newest, std::max(first, latest - k_spans[index]));
 }
 
 void ModelFrame::apply_time_span(quint32 last)
 {
     if (!RT_plot || !timestamp)
         return;
-    set_key_range(RT_plot->xAxis, span_lower(last, rt_start_time, timestamp->currentIndex()), double(last));
+    rt_last_time = last;
+    // The newest reading is in view, and so is every point of the span's
+    // seconds before the latest time any point stands at, whatever order
+    // the instrument's clock gave them (set back, or past a stamp of 0).
+    QCPRange keys(last, last);
+    QCPRange drawn;
+    if (joined_range(RT_plot->xAxis, [](QCPGraph *g, bool &found) { return g->data()->keyRange(found); }, &drawn))
+        keys.expand(drawn);
+    const double first = rt_start_time != 0 ? std::min(double(rt_start_time), keys.lower) : keys.lower;
+    set_key_range(RT_plot->xAxis, span_lower(last, first, keys.upper, timestamp->currentIndex()), keys.upper);
 }
 
 void ModelFrame::set_key_range(QCPAxis *axis, double lower, double upper)
@@ -86,6 +97,16 @@ void ModelFrame::fit_keys(QCPAxis *axis)
         set_key_range(axis, range.lower, range.upper);
 }
 
+QCPRange ModelFrame::range_around(double centre)
+{
+    // 1 wide, or wider where the doubles near a huge value lie further
+    // apart: the axis ignores a range its ends make no wider than nothing.
+    double half = 0.5;
+    while (std::isfinite(half) && !(centre - half < centre && centre < centre + half))
+        half *= 2;
+    return QCPRange(centre - half, centre + half);
+}
+
 bool ModelFrame::fit_values(QCPAxis *axis, double pad)
 {
     // rescaleValueAxis keeps the axis' old width around a constant series,
@@ -98,8 +119,8 @@ bool ModelFrame::fit_values(QCPAxis *axis, double pad)
         return false;
     const double w = range.size() * pad;
     range = QCPRange(range.lower - w, range.upper + w);
-    if (range.size() < 1.0) {
-        axis->setRange(range.center() - 0.5, range.center() + 0.5);
+    if (range.size() < 1.0 || !QCPRange::validRange(range)) {
+        axis->setRange(range_around(range.center()));
         return false;
     }
     axis->setRange(range);
@@ -140,7 +161,7 @@ void ModelFrame::floor_axis(QCPAxis *axis)
 {
     const QCPRange r = axis->range();
     if (r.size() < 1.0)
-        axis->setRange(r.center() - 0.5, r.center() + 0.5);
+        axis->setRange(range_around(r.center()));
 }
 
 void ModelFrame::margin_axis(QCPAxis *axis)
@@ -157,10 +178,12 @@ void ModelFrame::time_span_changed()
     Series *first = m_series.first();
     if (first->isEmpty() || !first->graph())
         return;
-    const quint32 last = quint32(qint64(first->last_key()));
-    first->graph()->rescaleKeyAxis(true);
-    apply_time_span(last);
-    fit_values(first->graph()->valueAxis());
+    apply_time_span(rt_last_time != 0 ? rt_last_time : quint32(qint64(first->last_key())));
+    // Every value axis to its graphs' points in the new key range: the
+    // right one (KQ257's humidity) kept the old span's range.
+    for (QCPAxis *axis : {RT_plot->yAxis, RT_plot->yAxis2})
+        if (!axis->graphs().isEmpty())
+            fit_values(axis);
     floor_axis(RT_plot->yAxis);
     floor_axis(RT_plot->yAxis2);
     RT_plot->replot(QCustomPlot::rpRefreshHint);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -63,6 +64,8 @@ ModelFrame::ModelFrame(QMainWindow *window, const Config &config, const Hooks &h
     : QObject(window), m_window(window), m_config(config), m_hooks(hooks),
       m_context(QString::fromLatin1(window->metaObject()->className()))
 {
+    // Its tool dialogs close with it.
+    window->installEventFilter(this);
     polt = form_child<QStackedWidget>(window, "polt");
     table_data_widget = form_child<QStackedWidget>(window, "table_data_widget");
     RT_plot = form_child<QCustomPlot>(window, "RT_plot");
@@ -401,6 +404,17 @@ void ModelFrame::start(bool checked)
         groupBox->setEnabled(true);
 }
 
+bool ModelFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // A dialog left on screen alone (the record index, say) kept the
+    // program running with no window; a modal one's loop returns.
+    if (watched == m_window && event->type() == QEvent::Close)
+        for (QDialog *dialog : m_window->findChildren<QDialog *>())
+            if (dialog->isWindow() && dialog->isVisible())
+                dialog->close();
+    return QObject::eventFilter(watched, event);
+}
+
 void ModelFrame::pause()
 {
     // Pause ends the stored choice too: a mode clicked now is meant for the
@@ -535,6 +549,7 @@ void ModelFrame::upload_cut_short()
 void ModelFrame::clear_all_data()
 {
     rt_start_time = 0;
+    rt_last_time = 0;
     save_start_time = 0;
     if (read_table_data)
         read_table_data->setRowCount(0);

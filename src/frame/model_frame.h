@@ -109,6 +109,7 @@ public:
 
     // ---- state the windows read and write
     quint32 rt_start_time = 0;     // first real-time key since the last clearing
+    quint32 rt_last_time = 0;      // the newest real-time key (a clock may go back)
     quint32 save_start_time = 0;   // the second counter (stored start time or record count)
     bool language_flag = true;     // true: the language switch loads Chinese next
     QSettings *settings() const { return m_settings; }
@@ -182,8 +183,11 @@ public:
     void records_lost(RecordsLost why, int records);
     bool upload_waiting() const;
 
-    // Time span: the left end of the bottom axis for the newest key.
-    static double span_lower(quint32 last, quint32 start, int index);
+    // Time span: the left end of the bottom axis, for the newest reading's
+    // key, the first key since clearing and the latest key of any point.
+    static double span_lower(double newest, double first, double latest, int index);
+    // The bottom axis for the newest reading at `last`: it and the span
+    // before the latest point in view.
     void apply_time_span(quint32 last);
     // A key range whose ends are points' keys, widened by a fiftieth on each
     // side so that the end points stand clear of the frame; one of no width
@@ -210,6 +214,9 @@ public:
     static void keep_points_in_sight(QCustomPlot *plot);
     // Value axis at least 1 wide, around its centre.
     static void floor_axis(QCPAxis *axis);
+    // A range at least 1 wide around `centre` that the axis takes (wider
+    // where doubles near a huge value lie further apart than 1).
+    static QCPRange range_around(double centre);
     // Widens a range of at least 1 by a tenth on each side.
     static void margin_axis(QCPAxis *axis);
 
@@ -253,6 +260,9 @@ public:
     using SaveNameHook = std::function<QString(const QString &proposed, const QString &filter)>;
     static void set_save_name_hook(SaveNameHook hook);
     QString ask_save_name(const QString &proposed, const QString &filter, const QString &suffix) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void show_page(int page);

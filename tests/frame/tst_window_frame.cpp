@@ -1,6 +1,7 @@
 // What the frame does the same in every model window, a row per model:
 // polling, an upload nobody answers, clearing, the clock, the workbook and
-// the picture of either page, and the language notice.
+// the picture of either page, the language notice, and tool dialogs that
+// close with their window.
 #include "sound_rig.h"
 #include "window_kit.h"
 #include "test_clock.h"
@@ -15,8 +16,12 @@
 #include "clean_data/clean_data.h"
 #include "general_instrument.h"
 #include "model_kq291.h"
+#include "save_data_index/save_data_index.h"
 
+#include <QDialog>
 #include <QGroupBox>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -634,6 +639,58 @@ private slots:
         if (!radio.isEmpty())
             QCOMPARE(win.get<QRadioButton>(qPrintable(radio))->text(), english);
         QCOMPARE(win.frame()->settings()->value("Language").toString(), QString("EN"));
+    }
+
+    // Closing a window closes its tool dialogs: no dialog stays on screen
+    // alone (a window of its own, it kept the program running), and a
+    // modal one's loop returns.
+    void tool_dialogs_close_with_their_window_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("opener");   // the button that opens it; "index": the record dates come
+        for (const Model &m : MODELS)
+            for (const char *button : {"meun_Button", "File_Button", "printing_Button"})
+                QTest::addRow("%s %s", m.name, button) << QString(m.name) << QString(button);
+        for (const char *m : {"KQ174", "KQ186", "KQ285", "KQ291"})
+            QTest::addRow("%s clear memory", m) << QString(m) << QString("data_export_Button");
+        for (const char *m : {"KQ278", "KQ291"})
+            QTest::addRow("%s record index", m) << QString(m) << QString("index");
+    }
+    void tool_dialogs_close_with_their_window()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, opener);
+        Window win(::model(model));
+        QPointer<QDialog> dialog;
+        QString name;
+        bool left_open = false;
+        const auto close_window = [&](QDialog *d) {
+            dialog = d;
+            name = d->metaObject()->className();
+            win.w->close();
+            left_open = d->isVisible();
+            if (left_open)
+                d->close();   // so that a modal loop returns to the test
+        };
+        if (opener == QLatin1String("index")) {
+            SAVE_DATA_INDEX *index = nullptr;
+            for (QWidget *w : QApplication::allWidgets())
+                index = index ? index : qobject_cast<SAVE_DATA_INDEX *>(w);
+            QVERIFY(index);
+            const QVector<QString> dates{"24-03-05", "24-03-06"};
+            QVERIFY(QMetaObject::invokeMethod(index, "get_save_data_index", Q_ARG(QVector<QString>, dates)));
+            QTRY_VERIFY(index->isVisible());
+            close_window(index);
+        } else {
+            rig::when_visible<QDialog>([&](QDialog *d) { return d != win.w && !qobject_cast<QMessageBox *>(d); },
+                                       close_window);
+            QVERIFY(QMetaObject::invokeMethod(win.get<QWidget>(qPrintable(opener)), "click", Qt::QueuedConnection));
+            QTRY_VERIFY(!name.isEmpty());
+        }
+        QVERIFY2(!left_open, qPrintable(name + " stayed open"));
+        // Nothing of the program is left on screen.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), w->metaObject()->className());
     }
 };
 

@@ -9,7 +9,14 @@
 //
 // Bounds the generator reaches past: a channel's word is signed tenths
 // of a degree Celsius, 28000 and above no reading (-32768 to 32767 sent);
-// a variant's answer carries one word per channel.
+// a variant's answer carries one word per channel. The readings' times are
+// the PC's clock: mostly a second or up to 50000 s on (past every time
+// span, 60 s to a day: src/frame/frame_axes.cpp k_spans), now and then set
+// back (up to a day, or years: to 1970-01-03, or since mid-2019) or to
+// 2^32 - 1, the last second of the 32-bit keys. (0 and the first hours of
+// 1970 stand for no time: ModelFrame::on_time_axis, the viewer's no_time.) After every step each
+// channel's graph has every point of the span before the latest time, and
+// the newest reading's, inside both its axes.
 //
 // Seeds: testkit::seeds; a failing case is cut to its shortest failing
 // list of steps and printed with the command that replays it.
@@ -45,6 +52,12 @@ namespace {
 const QDateTime PC_TIME(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
 const int SPANS[] = {60, 1800, 3600, 43200, 86400, -1};
 const int NO_READING = 28000;
+// 2019-07-01: the test's zones keep one offset from here on (and in 1970).
+const qint64 k_no_summer_time = 1561939200;
+// Rows dated within 14 hours of 1970-01-01 00:00 read in the viewer as a
+// record's time 0 written in some zone (no time, not plotted): years back
+// go no further than the second day of 1970.
+const qint64 k_second_day = 2 * 86400;
 
 enum class Op { Poll, Start, Pause, Click, Upload, Clear, Export, Limits, Language, Span };
 
@@ -54,13 +67,16 @@ struct Step
     int arg = 0;                       // the unit clicked, the span's index, seconds before a poll
     QVector<QVector<qint16>> rows = {};   // the poll's words, the upload's records
     QVector<Limits> limits = {};          // ℃, channels 1 to 4; none: off
+    qint64 at = -1;                       // a poll: the PC's clock set to this (seconds since 1970) instead
     QString text() const
     {
         static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear",
                                       "export", "limits", "language", "span"};
         QString t = names[int(op)];
-        if (op == Op::Click || op == Op::Span || op == Op::Poll)
+        if (op == Op::Click || op == Op::Span || (op == Op::Poll && at < 0))
             t += QString(" %1").arg(arg);
+        if (op == Op::Poll && at >= 0)
+            t += QString(" @%1").arg(at);
         QStringList r;
         for (const QVector<qint16> &row : rows) {
             QStringList w;
@@ -98,9 +114,9 @@ struct Kq240Run
     bool kept[4] = {false, false, false, false};   // the fields keep texts of rows since gone
     int span = 0, exports = 0;
     qint64 now = 0;                 // seconds since PC_TIME
-    // The key the real-time graph's time span ends at: the time of each
-    // reading, whichever channels it holds; a change of span ends it at
-    // channel 1's newest point instead.
+    // The newest reading's time, whichever channels it holds: the time
+    // span reaches back from it (or from a later point's, after the clock
+    // went back).
     double span_end = 0;
     QVector<Limits> limits;         // one a channel, in ℃
     qint64 high[4] = {0, 0, 0, 0}, low[4] = {0, 0, 0, 0};
@@ -127,6 +143,13 @@ struct Kq240Run
 };
 
 bool valid(qint16 raw) { return raw < NO_READING; }
+
+// Every channel's graph, the newest reading's point too.
+QString check_in_view(Kq240Run &r)
+{
+    return window_expect::check_in_view(r.plot(), r.stored_page ? -1 : SPANS[r.span],
+                                        r.stored_page || r.rt.isEmpty() ? qQNaN() : r.span_end);
+}
 
 // A reading as its row shows it: tenths of ℃, or ℉ rounded to tenths.
 Dec shown_value(qint16 raw, int unit)
@@ -157,13 +180,29 @@ class tst_generated_kq240 : public QObject
         return words;
     }
 
-    QVector<Step> sequence(QRandomGenerator &g, int channels)
+    // The PC's clock at a poll, from a generator of its own (the seeds'
+    // other steps stay as they were): now and then set back by up to a day
+    // or to years before, or to 2^32 - 1.
+    static void turn_clock(QRandomGenerator &c, Step *poll)
+    {
+        const qint64 pc = PC_TIME.toSecsSinceEpoch();
+        switch (c.bounded(16)) {
+        case 0: poll->arg = -c.bounded(1, 86400); break;
+        case 1: poll->at = k_no_summer_time + c.bounded(int(pc - k_no_summer_time)); break;
+        case 2: poll->at = k_second_day + c.bounded(100000); break;
+        case 3: poll->at = 0xFFFFFFFF; break;
+        }
+    }
+
+    QVector<Step> sequence(QRandomGenerator &g, int channels, QRandomGenerator &clock)
     {
         QVector<Step> steps;
         for (int i = 0; i < 30; ++i) {
             const int op = g.bounded(100);
             if (op < 35) {
-                steps << Step{Op::Poll, g.bounded(4) == 0 ? g.bounded(1, 50000) : 1, {reading_row(g, channels)}};
+                Step poll{Op::Poll, g.bounded(4) == 0 ? g.bounded(1, 50000) : 1, {reading_row(g, channels)}};
+                turn_clock(clock, &poll);
+                steps << poll;
             } else if (op < 43) {
                 steps << Step{Op::Start};
             } else if (op < 49) {
@@ -220,7 +259,9 @@ class tst_generated_kq240 : public QObject
         case Op::Poll: {
             if (!r.polling)
                 return QString();
-            r.now += s.arg;
+            // Within the 32 bits of seconds a PC's clock gives here.
+            r.now = qBound(-PC_TIME.toSecsSinceEpoch(), s.at >= 0 ? s.at - PC_TIME.toSecsSinceEpoch() : r.now + s.arg,
+                           qint64(0xFFFFFFFF) - PC_TIME.toSecsSinceEpoch());
             // The PC's clock gives local time, as the program's does.
             r.clock.set(QDateTime::fromSecsSinceEpoch(PC_TIME.toSecsSinceEpoch() + r.now));
             r.sim.set_channels(s.rows.first());
@@ -326,10 +367,6 @@ class tst_generated_kq240 : public QObject
             return QString();
         case Op::Span:
             window_kit::choose_span(r.w.get(), s.arg);
-            if (s.arg != r.span)
-                for (const Row &row : r.rt)
-                    if (valid(row.words[0]))
-                        r.span_end = row.pc;
             r.span = s.arg;
             return QString();
         }
@@ -359,6 +396,9 @@ class tst_generated_kq240 : public QObject
                     return at + QString("channel %1 %2 red").arg(k + 1).arg(rows[i].red[k] ? "not" : "");
             }
         }
+        const QString hidden = check_in_view(r);
+        if (!hidden.isEmpty())
+            return hidden;
         const char *const max_f[] = {"lineEdit_9", "lineEdit_10", "lineEdit_11", "lineEdit_12"};
         const char *const min_f[] = {"lineEdit_13", "lineEdit_14", "lineEdit_15", "lineEdit_16"};
         const char *const avg_f[] = {"lineEdit_17", "lineEdit_18", "lineEdit_19", "lineEdit_20"};
@@ -460,10 +500,10 @@ class tst_generated_kq240 : public QObject
 
     void run_seed(const char *function, const QString &variant, quint32 seed)
     {
-        QRandomGenerator g(seed);
+        QRandomGenerator g(seed), clock(seed ^ 0x5EC0DEu);
         const int channels = variant == QLatin1String("KQ2401") ? 1 : variant == QLatin1String("KQ2402") ? 2 : 4;
         const QString report = testkit::failing_case<Step>(
-            variant, seed, function, sequence(g, channels),
+            variant, seed, function, sequence(g, channels, clock),
             [&](const QVector<Step> &steps) { return run_case(variant, steps); });
         if (!report.isEmpty())
             QFAIL(qPrintable(report));

@@ -14,6 +14,17 @@
 // export reopened in the viewer shows every radio's rows consistently and,
 // for the window's mode, the window's points and figures.
 //
+// Time stamps: the instrument's clock (a real-time answer's two words, or
+// the PC's for the windows whose answers carry none) now and then goes back
+// (seconds to a day, or years: to 1970 past its first day, or to mid-2019
+// on), a reading comes stamped 2^32 - 1 (the last second the two words
+// hold), or one stamped 0 (no time: the window takes the PC's, which runs
+// on). The time spans (60 s to a day, src/frame/frame_axes.cpp k_spans)
+// are crossed by steps of up to 50000 s and by the turns back. After every
+// step every graph of the page's plot has each point of the span before
+// the latest time (on the stored page every point), and the newest
+// reading's, inside its key axis and its own value axis, left or right.
+//
 // Seeds: testkit::seeds (SENSAVO_SEEDS / SENSAVO_SEED); a failing case is
 // cut to its shortest failing list of steps and printed with the command
 // that replays it. The zone is the process's TZ (ctest runs two).
@@ -113,6 +124,7 @@ struct Run
     rig::Boxes boxes{60000};
     // How far the PC's clock runs ahead of the instrument's.
     qint64 pc_ahead = PC_TIME.toSecsSinceEpoch() - qint64(T0);
+    qint64 last_pc = PC_TIME.toSecsSinceEpoch();   // the PC's clock at the last reading
 
     QVector<RtRow> rt;
     QVector<Rec> stored;   // what the instrument sent, as the tables hold it
@@ -218,6 +230,33 @@ struct Run
     }
 };
 
+// The PC's clock at a reading: the instrument's time off by the run's
+// offset; for a stamp of 0 (no time) it runs on a second from the last
+// reading. Within what 32 bits of seconds hold, as a PC's clock is.
+quint32 pc_time(Run &r, quint32 stamp)
+{
+    const qint64 at = stamp == 0 ? r.last_pc + 1 : qint64(stamp) + r.pc_ahead;
+    r.last_pc = qBound<qint64>(1, at, 0xFFFFFFFF);
+    return quint32(r.last_pc);
+}
+
+// The time of row `i` of the page on view: a real-time row takes the PC's
+// time in a window whose answers carry no stamp, and for a stamp of 0.
+quint32 row_time(const Run &r, int i, bool stored)
+{
+    if (stored)
+        return r.stored[i].time;
+    return r.m.rt_row_pc_time || r.rt[i].rec.time == 0 ? r.rt[i].pc : r.rt[i].rec.time;
+}
+
+// Every graph of the plot on view, the newest reading's point too.
+QString check_in_view(Run &r)
+{
+    const QCustomPlot *plot = r.get<QCustomPlot>(r.stored_page ? "read_plot" : "RT_plot");
+    const double newest = r.stored_page || r.rt.isEmpty() ? qQNaN() : double(row_time(r, r.rt.size() - 1, false));
+    return window_expect::check_in_view(plot, r.stored_page ? -1 : SPANS[r.span], newest);
+}
+
 // The graph's points stand at these times, one each.
 QString check_keys(const QCPGraph *g, QVector<double> want)
 {
@@ -284,7 +323,37 @@ class tst_generated_windows : public QObject
         return out;
     }
 
-    QVector<Step> sequence(const Model &m, QRandomGenerator &g)
+    // The instrument's clock at a reading, from a generator of its own (the
+    // seeds' other steps stay as they were): mostly as it runs; now and
+    // then set back by up to a day, or years (to 1970, or to mid-2019 on),
+    // a reading stamped at its last second 2^32 - 1 (stamped ones only),
+    // or one stamped 0 while it runs on.
+    static quint32 clock_turn(const Model &m, QRandomGenerator &c, quint32 *time)
+    {
+        switch (c.bounded(16)) {
+        case 0:
+            return 0;
+        case 1:
+            *time -= qMin(*time - 1, quint32(c.bounded(1, 86400)));
+            break;
+        case 2:
+            // Years: to 1970 (past its first day, which the viewer reads as
+            // a record's time 0 written in some zone), or since mid-2019 (the
+            // test's zones keep one offset in both, so rows read as the test
+            // works them out).
+            *time = c.bounded(2) || *time <= 1561939200u ? 2u * 86400 + quint32(c.bounded(100000))
+                                                        : 1561939200u + quint32(c.bounded(int(*time - 1561939200u)));
+            break;
+        case 3:
+            // One reading at the clock's last second; the next comes back.
+            if (!m.rt_row_pc_time)
+                return 0xFFFFFFFFu;
+            break;
+        }
+        return *time;
+    }
+
+    QVector<Step> sequence(const Model &m, QRandomGenerator &g, QRandomGenerator &clock)
     {
         QVector<Step> steps;
         quint32 time = T0;
@@ -300,7 +369,9 @@ class tst_generated_windows : public QObject
                 const int code = m.follows && !m.odd_codes.isEmpty() && g.bounded(12) == 0
                                      ? m.odd_codes[g.bounded(m.odd_codes.size())]
                                      : -1;
-                steps << Step{Op::Poll, code, {generated_record(m, g, false, time, code)}};
+                Step poll{Op::Poll, code, {generated_record(m, g, false, time, code)}};
+                poll.records[0].time = clock_turn(m, clock, &time);
+                steps << poll;
             } else if (r < 43) {
                 steps << Step{Op::Start};
             } else if (r < 49) {
@@ -441,9 +512,8 @@ class tst_generated_windows : public QObject
             r.script->next_rt << rec;
             if (m.next_reading)
                 m.next_reading(*r.device, rec);
-            const qint64 at = qint64(rec.time) + r.pc_ahead;
-            r.clock.set(QDateTime::fromSecsSinceEpoch(at));
-            const quint32 pc = quint32(at);
+            const quint32 pc = pc_time(r, rec.time);
+            r.clock.set(QDateTime::fromSecsSinceEpoch(pc));
             const int rows = r.get<QTableWidget>("RT_table_data")->rowCount();
             QMetaObject::invokeMethod(r.w.get(), "get_rt_data_cmd_slot");
             if (!testkit::wait_until([&] { return r.get<QTableWidget>("RT_table_data")->rowCount() == rows + 1; }))
@@ -618,7 +688,7 @@ class tst_generated_windows : public QObject
         for (int i = 0; i < rows.size(); ++i) {
             const Rec &x = rows[i];
             const QString at = QString("row %1: ").arg(i + 1);
-            const quint32 time = !stored && m.rt_row_pc_time ? r.rt[i].pc : x.time;
+            const quint32 time = row_time(r, i, stored);
             if (time != 0 && window_kit::cell_text(t, i, 0) != row_time_text(time))
                 return at + "time " + window_kit::cell_text(t, i, 0) + ", sent " + row_time_text(time);
             const bool odd = m.modes && !r.in_range(x.mode);
@@ -649,6 +719,9 @@ class tst_generated_windows : public QObject
                     return at + QString("column %1 %2 red").arg(2 + k).arg(want ? "not" : "");
             }
         }
+        const QString hidden = check_in_view(r);
+        if (!hidden.isEmpty())
+            return hidden;
         if (in < 0)
             return QString();   // a mode of its own on view
 
@@ -665,7 +738,7 @@ class tst_generated_windows : public QObject
             if (!stored || x.time != 0 || m.stored_by_number) {
                 points << v;
                 humidity_points << x.second;
-                keys << double(!stored && m.rt_row_pc_time ? r.rt[i].pc : x.time);
+                keys << double(row_time(r, i, stored));
             }
         }
         const int d = m.row_decimals(in, stored);
@@ -837,10 +910,10 @@ class tst_generated_windows : public QObject
 
     void run_seed(const char *function, const Model &m, quint32 seed)
     {
-        QRandomGenerator g(seed);
+        QRandomGenerator g(seed), clock(seed ^ 0x5EC0DEu);
         const int first_mode = m.follows ? g.bounded(m.instrument_modes) : 0;
         const QString report = testkit::failing_case<Step>(
-            m.name, seed, function, sequence(m, g),
+            m.name, seed, function, sequence(m, g, clock),
             [&](const QVector<Step> &steps) { return run_case(m, first_mode, steps); });
         if (!report.isEmpty())
             QFAIL(qPrintable(report));
@@ -864,7 +937,7 @@ private slots:
     void kq278() { QFETCH(quint32, seed); run_seed("kq278", model("KQ278"), seed); }
     void kq291_data() { testkit::seed_rows({1, 2, 10, 20, 23}); }
     void kq291() { QFETCH(quint32, seed); run_seed("kq291", model("KQ291"), seed); }
-    void kq257_data() { testkit::seed_rows({1, 2, 53, 59}); }
+    void kq257_data() { testkit::seed_rows({1, 2, 53, 59, 328, 372, 475}); }
     void kq257() { QFETCH(quint32, seed); run_seed("kq257", model("KQ257"), seed); }
 
     // The sequences the generator found faults with, kept as they are.
@@ -976,6 +1049,50 @@ private slots:
         const QVector<Step> steps{{Op::Start}, poll(600, 1), poll(615, 2), poll(625, 32), {Op::Export},
                                   {Op::Span, 0}, poll(595, 152), {Op::Export}};
         const QString fault = run_case(generated::model(model), 0, steps, pc_ahead);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // The instrument's clock turning, in every window whose answers carry a
+    // stamp: a stamp of 0 mid-run (the row and point at the PC's time), a
+    // clock set back past the span, its last second then back. The checks
+    // of every step: rows at their times, every point of the span and the
+    // newest inside both axes, the export's points where the window's are.
+    void clock_turns_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QVector<Step>>("steps");
+        for (const char *name : {"KQ285", "KQ174", "KQ186", "KQ278", "KQ257"}) {
+            const int scale = qstrcmp(name, "KQ174") == 0 ? 1 : 2;
+            const auto poll = [scale](quint32 time, qint64 tenths) {
+                return Step{Op::Poll, -1, {Rec{time, dec(tenths * ten(scale - 1), scale), 0}}};
+            };
+            QTest::addRow("%s time 0 mid-run", name)
+                << QString(name)
+                << QVector<Step>{{Op::Start}, poll(T0 + 1, 600), poll(0, 615), poll(T0 + 3, 625), {Op::Export}};
+            QTest::addRow("%s clock set back past the span", name)
+                << QString(name)
+                << QVector<Step>{{Op::Start}, poll(T0 + 7200, 600), poll(T0 + 7201, 610), poll(T0, 620),
+                                 {Op::Span, 1}, poll(T0 + 1, 630), {Op::Span, 5}, {Op::Export}};
+            QTest::addRow("%s last second then back", name)
+                << QString(name)
+                << QVector<Step>{{Op::Start}, poll(T0, 600), poll(0xFFFFFFFFu, 610), poll(T0 + 1, 620),
+                                 {Op::Span, 2}, {Op::Pause}};
+        }
+        // Humidity on the right axis, 19138 s after the first reading: a
+        // span of a minute shows the second alone; "ALL" shows both.
+        const auto reading = [](quint32 time, qint64 celsius, qint64 humidity) {
+            return Step{Op::Poll, -1, {Rec{time, dec(celsius, 2), 0, dec(humidity, 2)}}};
+        };
+        QTest::newRow("KQ257 humidity after a span change")
+            << QString("KQ257")
+            << QVector<Step>{{Op::Start}, reading(T0, 2000, 4500), reading(T0 + 19138, 2100, 6000), {Op::Span, 5},
+                             {Op::Pause}, {Op::Span, 0}, {Op::Span, 3}};
+    }
+    void clock_turns()
+    {
+        QFETCH(QString, model);
+        QFETCH(QVector<Step>, steps);
+        const QString fault = run_case(generated::model(model), 0, steps);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 };

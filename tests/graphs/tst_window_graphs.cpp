@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -830,6 +831,31 @@ private slots:
         QCOMPARE(plot->xAxis->range().lower, T0 - 999 / 50.0);
         QCOMPARE(plot->graph(0)->valueAxis()->range().lower, after_10.lower);
         QCOMPARE(plot->graph(0)->valueAxis()->range().upper, after_10.upper);
+    }
+
+    // A steady series where doubles lie more than 1 apart still gets a
+    // value range the axis takes (it ignores one of no width), around it.
+    void value_axis_holds_a_steady_huge_series_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::newRow("1e15") << 1e15;
+        QTest::newRow("2^53 + 2") << 9007199254740994.0;
+        QTest::newRow("1e17") << 1e17;
+        QTest::newRow("float max") << double(std::numeric_limits<float>::max());
+        QTest::newRow("-float max") << -double(std::numeric_limits<float>::max());
+    }
+    void value_axis_holds_a_steady_huge_series()
+    {
+        QFETCH(double, value);
+        QCustomPlot plot;
+        QCPGraph *graph = plot.addGraph();
+        graph->addData({1, 2, 3}, {value, value, value});
+        plot.xAxis->setRange(0, 4);
+        frame::ModelFrame::fit_values(plot.yAxis);
+        QVERIFY2(plot.yAxis->range().contains(value), qPrintable(QString::number(plot.yAxis->range().lower, 'g', 17)));
+        QVERIFY(plot.yAxis->range().size() >= 1.0);
+        frame::ModelFrame::floor_axis(plot.yAxis);
+        QVERIFY(plot.yAxis->range().contains(value));
     }
 
     // With no limit set, readings beyond 65535 are readings like any other:

@@ -178,6 +178,40 @@ inline QString check_graph(const QCPGraph *g, QVector<Dec> values, double tolera
     return QString("the graph holds %1, the rows of the mode shown with a time %2").arg(d.join(' '), w.join(' '));
 }
 
+// Every visible graph of `plot`: each point of the span before the latest
+// time (a point's, or `newest`, the newest reading's; every point when
+// `span` < 0) and the point at `newest`, inside the key axis and the
+// graph's own value axis, left or right. A value that is no number draws
+// no point.
+inline QString check_in_view(const QCustomPlot *plot, double span, double newest = qQNaN())
+{
+    double latest = qIsNaN(newest) ? -1e300 : newest;
+    for (int k = 0; k < plot->graphCount(); ++k)
+        for (auto it = plot->graph(k)->data()->constBegin(); it != plot->graph(k)->data()->constEnd(); ++it)
+            latest = qMax(latest, it->key);
+    for (int k = 0; k < plot->graphCount(); ++k) {
+        const QCPGraph *g = plot->graph(k);
+        if (!g->visible())
+            continue;
+        const QCPRange keys = g->keyAxis()->range(), values = g->valueAxis()->range();
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+            if (qIsNaN(it->value) || (span >= 0 && it->key < latest - span && it->key != newest))
+                continue;
+            if (!keys.contains(it->key) || !values.contains(it->value))
+                return QString("graph %1 (%2 axis): point %3,%4 out of view (keys %5..%6, values %7..%8)")
+                    .arg(k)
+                    .arg(g->valueAxis() == plot->yAxis2 ? "right" : "left")
+                    .arg(it->key, 0, 'f', 0)
+                    .arg(it->value, 0, 'g', 17)
+                    .arg(keys.lower, 0, 'f', 0)
+                    .arg(keys.upper, 0, 'f', 0)
+                    .arg(values.lower, 0, 'g', 17)
+                    .arg(values.upper, 0, 'g', 17);
+        }
+    }
+    return QString();
+}
+
 }
 
 #endif

@@ -1,16 +1,22 @@
-// The Chinese interface has no English left: the boxes a cancelled or
-// failed save raises in every model window, the settings warning, and the
-// texts of the dialogs and the viewer that no window test reaches.
+// The Chinese interface has no English left: every text the sources give
+// tr() (or the frame's tr_window, in each window's context) has a finished
+// Chinese entry; the boxes a cancelled or failed save raises in every model
+// window, the settings warning, and the texts of the dialogs and the viewer
+// that no window test reaches read Chinese.
 #include "testkit.h"
 #include "common/settings_step.h"
 #include "frame/model_frame.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -19,6 +25,65 @@ bool has_latin(const QString &text)
 {
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     return text.contains(latin);
+}
+
+// A message of a .ts file: its context, source text and disambiguation.
+struct Message
+{
+    QString context, source, comment;
+    bool numerus = false;
+    bool finished = false;   // a translation, every plural form of it, not marked unfinished or gone
+};
+
+QVector<Message> read_ts(const QString &path, QString *error)
+{
+    QVector<Message> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + ": " + file.errorString();
+        return out;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message m;
+    QStringList forms;
+    QString type;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringRef name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (name == QLatin1String("message")) {
+                m = Message{context, {}, {}, xml.attributes().value("numerus") == QLatin1String("yes")};
+                forms.clear();
+                type.clear();
+            } else if (name == QLatin1String("source")) {
+                m.source = xml.readElementText();
+            } else if (name == QLatin1String("comment")) {
+                m.comment = xml.readElementText();
+            } else if (name == QLatin1String("translation")) {
+                type = xml.attributes().value("type").toString();
+                if (!m.numerus)
+                    forms << xml.readElementText();
+            } else if (name == QLatin1String("numerusform")) {
+                forms << xml.readElementText();
+            }
+        } else if (xml.isEndElement() && name == QLatin1String("message")) {
+            m.finished = !forms.isEmpty() && type.isEmpty();
+            for (const QString &f : forms)
+                m.finished = m.finished && !f.isEmpty();
+            out << m;
+        }
+    }
+    if (xml.hasError())
+        *error = path + ": " + xml.errorString();
+    return out;
+}
+
+QString key(const QString &context, const Message &m)
+{
+    return context + QChar(4) + m.source + QChar(4) + m.comment;
 }
 
 }
@@ -35,6 +100,58 @@ private slots:
         QVERIFY(QCoreApplication::installTranslator(&m_zh));
     }
     void cleanupTestCase() { QCoreApplication::removeTranslator(&m_zh); }
+
+    // What lupdate finds in the sources against the Chinese .ts files: each
+    // text has a finished entry there (a unit or a number that stays as it
+    // is too: its entry says so), and the built translation holds it. The
+    // frame's texts are asked in each model window's context.
+    void every_source_text_translated()
+    {
+        const QString src = testkit::source_dir();
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString extracted = tmp.filePath("sources.ts");
+        QStringList args{"-silent", "-locations", "none", "-tr-function-alias", "tr+=tr_window",
+                         src + "/src", src + "/main.cpp", src + "/mainwindow.cpp", src + "/mainwindow.h",
+                         src + "/mainwindow.ui", "-ts", extracted};
+        QProcess lupdate;
+        lupdate.start(QStringLiteral(LUPDATE), args);
+        QVERIFY2(lupdate.waitForFinished(120000), qPrintable(lupdate.errorString()));
+        QCOMPARE(lupdate.exitCode(), 0);
+        QString error;
+        const QVector<Message> sources = read_ts(extracted, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(sources.size() > 300, qPrintable(QString::number(sources.size())));
+
+        QHash<QString, bool> chinese;   // finished, by context, source and comment
+        QDirIterator it(src + "/res/translator/Chinese", {"*.ts"});
+        while (it.hasNext()) {
+            for (const Message &m : read_ts(it.next(), &error))
+                chinese[key(m.context, m)] = chinese.value(key(m.context, m)) || m.finished;
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+
+        QStringList windows;
+        for (const Message &m : sources)
+            if (m.context.startsWith("KQ") && m.context.endsWith("_INTERFACE") && !windows.contains(m.context))
+                windows << m.context;
+        QCOMPARE(windows.size(), 8);
+        QStringList missing;
+        for (const Message &m : sources) {
+            const QStringList contexts = m.context == QLatin1String("frame::ModelFrame") ? windows
+                                                                                         : QStringList{m.context};
+            for (const QString &context : contexts) {
+                const QByteArray c = context.toUtf8();
+                const QString built = m_zh.translate(c.constData(), m.source.toUtf8().constData(),
+                                                     m.comment.isEmpty() ? nullptr : m.comment.toUtf8().constData(),
+                                                     m.numerus ? 1 : -1);
+                if (!chinese.value(key(context, m)) || built.isEmpty())
+                    missing << context + ": \"" + m.source + "\"";
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QString("%1 text(s) without a finished Chinese translation:\n")
+                                                   .arg(missing.size()) + missing.join('\n')));
+    }
 
     // Every model window, each save the operator can cancel.
     void cancelled_save_boxes_data()

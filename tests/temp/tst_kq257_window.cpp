@@ -105,7 +105,8 @@ private slots:
         QTest::newRow("below zero") << QVector<quint16>{0xF100, 0x6553, 0xFF38, 0x1194} << 0 << "22:13:20 2023-11-14" << "-2.00℃" << "45.00%RH" << -2.0;
         QTest::newRow("below zero in F") << QVector<quint16>{0xF100, 0x6553, 0xFF38, 0x1194} << 1 << "22:13:20 2023-11-14" << "28.40℉" << "45.00%RH" << 28.4;
         QTest::newRow("eight words: first four") << (base + QVector<quint16>{1, 2, 3, 4}) << 0 << "22:13:20 2023-11-14" << "25.30℃" << "45.00%RH" << 25.3;
-        QTest::newRow("time zero: dropped") << QVector<quint16>{0, 0, 0x09E2, 0x1194} << 0 << "" << "" << "" << 0.0;
+        // A stamp of 0 is no time: the reading is kept at the PC's time.
+        QTest::newRow("time zero: the PC's time") << QVector<quint16>{0, 0, 0x09E2, 0x1194} << 0 << "14:07:09 2024-03-05" << "25.30℃" << "45.00%RH" << 25.3;
         QTest::newRow("three words: dropped") << QVector<quint16>{0xF100, 0x6553, 0x09E2} << 0 << "" << "" << "" << 0.0;
     }
     void decodes_realtime_answers()
@@ -116,6 +117,7 @@ private slots:
         QFETCH(QString, temp);
         QFETCH(QString, humi);
         QFETCH(double, gauge);
+        testkit::FixedClock pc(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
         auto w = open_window();
         if (unit == 1)
             window_kit::click(child<QRadioButton>(w.get(), "radioButton_2"));

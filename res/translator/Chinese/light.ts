@@ -215,6 +215,24 @@
         <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
         <translation>上传结束后仪器才应答：其 %1 条存储记录未上传。请重新上传以读取。</translation>
     </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>background-color: rgb(255, 255, 245); 
+
+ alternate-background-color: rgb(245, 245, 245);</source>
+        <translation>background-color: rgb(255, 255, 245); 
+
+ alternate-background-color: rgb(245, 245, 245);</translation>
+    </message>
+    <message>
+        <source>image: url(:/ICON/trademark.png);
+background-color: rgba(255, 255, 255, 0)</source>
+        <translation>image: url(:/ICON/trademark.png);
+background-color: rgba(255, 255, 255, 0)</translation>
+    </message>
 </context>
 <context>
     <name>USART_DEBUG</name>
@@ -253,6 +271,98 @@
     <message>
         <source>close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <source>115200</source>
+        <translation>115200</translation>
+    </message>
+    <message>
+        <source>57600</source>
+        <translation>57600</translation>
+    </message>
+    <message>
+        <source>38400</source>
+        <translation>38400</translation>
+    </message>
+    <message>
+        <source>19200</source>
+        <translation>19200</translation>
+    </message>
+    <message>
+        <source>9600</source>
+        <translation>9600</translation>
+    </message>
+    <message>
+        <source>4800</source>
+        <translation>4800</translation>
+    </message>
+    <message>
+        <source>2400</source>
+        <translation>2400</translation>
+    </message>
+    <message>
+        <source>1200</source>
+        <translation>1200</translation>
+    </message>
+    <message>
+        <source>Data5</source>
+        <translation>5位</translation>
+    </message>
+    <message>
+        <source>Data6</source>
+        <translation>6位</translation>
+    </message>
+    <message>
+        <source>Data7</source>
+        <translation>7位</translation>
+    </message>
+    <message>
+        <source>Data8</source>
+        <translation>8位</translation>
+    </message>
+    <message>
+        <source>OneStop</source>
+        <translation>1位</translation>
+    </message>
+    <message>
+        <source>OneAndHalfStop</source>
+        <translation>1.5位</translation>
+    </message>
+    <message>
+        <source>TwoStop</source>
+        <translation>2位</translation>
+    </message>
+    <message>
+        <source>NoParity</source>
+        <translation>无校验</translation>
+    </message>
+    <message>
+        <source>EvenParity</source>
+        <translation>偶校验</translation>
+    </message>
+    <message>
+        <source>OddParity</source>
+        <translation>奇校验</translation>
+    </message>
+    <message>
+        <source>SpaceParity</source>
+        <translation>空格校验</translation>
+    </message>
+    <message>
+        <source>MarkParity</source>
+        <translation>标记校验</translation>
+    </message>
+    <message>
+        <source>NoFlowControl</source>
+        <translation>无流控</translation>
+    </message>
+    <message>
+        <source>HardwareControl</source>
+        <translation>硬件流控</translation>
+    </message>
+    <message>
+        <source>SoftwareControl</source>
+        <translation>软件流控</translation>
     </message>
 </context>
 </TS>

@@ -251,6 +251,30 @@
         <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
         <translation>上传结束后仪器才应答：其 %1 条存储记录未上传。请重新上传以读取。</translation>
     </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>background-color: rgb(255, 255, 245); 
+
+ alternate-background-color: rgb(245, 245, 245);</source>
+        <translation>background-color: rgb(255, 255, 245); 
+
+ alternate-background-color: rgb(245, 245, 245);</translation>
+    </message>
+    <message>
+        <source>image: url(:/ICON/trademark.png);
+background-color: rgba(255, 255, 255, 0)</source>
+        <translation>image: url(:/ICON/trademark.png);
+background-color: rgba(255, 255, 255, 0)</translation>
+    </message>
+    <message>
+        <source>background-color:rgb(170, 0, 255);
+border-radius:10px;</source>
+        <translation>background-color:rgb(170, 0, 255);
+border-radius:10px;</translation>
+    </message>
 </context>
 <context>
     <name>KQ291_INTERFACE</name>
@@ -481,6 +505,24 @@
     <message>
         <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
         <translation>上传结束后仪器才应答：其 %1 条存储记录未上传。请重新上传以读取。</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>background-color: rgb(255, 255, 245); 
+
+ alternate-background-color: rgb(245, 245, 245);</source>
+        <translation>background-color: rgb(255, 255, 245); 
+
+ alternate-background-color: rgb(245, 245, 245);</translation>
+    </message>
+    <message>
+        <source>image: url(:/ICON/trademark.png);
+background-color: rgba(255, 255, 255, 0)</source>
+        <translation>image: url(:/ICON/trademark.png);
+background-color: rgba(255, 255, 255, 0)</translation>
     </message>
 </context>
 </TS>

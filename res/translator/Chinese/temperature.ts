@@ -215,6 +215,54 @@
         <source>serial re connected</source>
         <translation>串口重新连接</translation>
     </message>
+    <message>
+        <source>CH1</source>
+        <translation>CH1</translation>
+    </message>
+    <message>
+        <source>CH2</source>
+        <translation>CH2</translation>
+    </message>
+    <message>
+        <source>CH3</source>
+        <translation>CH3</translation>
+    </message>
+    <message>
+        <source>CH4</source>
+        <translation>CH4</translation>
+    </message>
+    <message>
+        <source>NULL</source>
+        <translation>NULL</translation>
+    </message>
+    <message>
+        <source>℃</source>
+        <translation>℃</translation>
+    </message>
+    <message>
+        <source>℉</source>
+        <translation>℉</translation>
+    </message>
+    <message>
+        <source>MainWindow</source>
+        <translation>主界面</translation>
+    </message>
+    <message>
+        <source>Reading lost</source>
+        <translation>读数丢失</translation>
+    </message>
+    <message>
+        <source>Records lost</source>
+        <translation>记录丢失</translation>
+    </message>
+    <message>
+        <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
+        <translation>仪器 %1 秒未应答一次读取请求：该读数已丢失。</translation>
+    </message>
+    <message>
+        <source>connected, no answer</source>
+        <translation>已连接，仪器无应答</translation>
+    </message>
 </context>
 <context>
     <name>KQ257_INTERFACE</name>
@@ -441,6 +489,26 @@
     <message>
         <source>The instrument answered after the upload had ended: its %1 stored record(s) were not uploaded. Upload again to read them.</source>
         <translation>上传结束后仪器才应答：其 %1 条存储记录未上传。请重新上传以读取。</translation>
+    </message>
+    <message>
+        <source>%RH</source>
+        <translation>%RH</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>℃</source>
+        <translation>℃</translation>
+    </message>
+    <message>
+        <source>℉</source>
+        <translation>℉</translation>
+    </message>
+    <message>
+        <source>MainWindow</source>
+        <translation>主界面</translation>
     </message>
 </context>
 </TS>

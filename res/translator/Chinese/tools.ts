@@ -119,6 +119,54 @@
         <source>unit:Pa</source>
         <translation>单位:Pa</translation>
     </message>
+    <message>
+        <source>1S</source>
+        <translation>1秒</translation>
+    </message>
+    <message>
+        <source>2S</source>
+        <translation>2秒</translation>
+    </message>
+    <message>
+        <source>5S</source>
+        <translation>5秒</translation>
+    </message>
+    <message>
+        <source>10S</source>
+        <translation>10秒</translation>
+    </message>
+    <message>
+        <source>30S</source>
+        <translation>30秒</translation>
+    </message>
+    <message>
+        <source>60S</source>
+        <translation>60秒</translation>
+    </message>
+    <message>
+        <source>30M</source>
+        <translation>30分钟</translation>
+    </message>
+    <message>
+        <source>1H</source>
+        <translation>1小时</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>m:</source>
+        <translation>米:</translation>
+    </message>
+    <message>
+        <source>m/min:</source>
+        <translation>米/分:</translation>
+    </message>
+    <message>
+        <source>ft/min:</source>
+        <translation>英尺/分:</translation>
+    </message>
 </context>
 <context>
     <name>File_oprate</name>

@@ -143,5 +143,137 @@
         <source>HUMI</source>
         <translation>湿度</translation>
     </message>
+    <message>
+        <source>Pa</source>
+        <translation>Pa</translation>
+    </message>
+    <message>
+        <source>bar</source>
+        <translation>bar</translation>
+    </message>
+    <message>
+        <source>cmH2O</source>
+        <translation>cmH2O</translation>
+    </message>
+    <message>
+        <source>fc</source>
+        <translation>fc</translation>
+    </message>
+    <message>
+        <source>ft/m</source>
+        <translation>ft/m</translation>
+    </message>
+    <message>
+        <source>ft/min</source>
+        <translation>ft/min</translation>
+    </message>
+    <message>
+        <source>ft/s</source>
+        <translation>ft/s</translation>
+    </message>
+    <message>
+        <source>ftH2O</source>
+        <translation>ftH2O</translation>
+    </message>
+    <message>
+        <source>hPa</source>
+        <translation>hPa</translation>
+    </message>
+    <message>
+        <source>inH2O</source>
+        <translation>inH2O</translation>
+    </message>
+    <message>
+        <source>inHg</source>
+        <translation>inHg</translation>
+    </message>
+    <message>
+        <source>kPa</source>
+        <translation>kPa</translation>
+    </message>
+    <message>
+        <source>kg/cm²</source>
+        <translation>kg/cm²</translation>
+    </message>
+    <message>
+        <source>km/h</source>
+        <translation>km/h</translation>
+    </message>
+    <message>
+        <source>knots</source>
+        <translation>knots</translation>
+    </message>
+    <message>
+        <source>lux</source>
+        <translation>lux</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>m/min</source>
+        <translation>m/min</translation>
+    </message>
+    <message>
+        <source>m/s</source>
+        <translation>m/s</translation>
+    </message>
+    <message>
+        <source>mbar</source>
+        <translation>mbar</translation>
+    </message>
+    <message>
+        <source>mile/h</source>
+        <translation>mile/h</translation>
+    </message>
+    <message>
+        <source>mmH2O</source>
+        <translation>mmH2O</translation>
+    </message>
+    <message>
+        <source>mmHg</source>
+        <translation>mmHg</translation>
+    </message>
+    <message>
+        <source>oz/in²</source>
+        <translation>oz/in²</translation>
+    </message>
+    <message>
+        <source>psi</source>
+        <translation>psi</translation>
+    </message>
+    <message>
+        <source>℃</source>
+        <translation>℃</translation>
+    </message>
+    <message>
+        <source>℉</source>
+        <translation>℉</translation>
+    </message>
+    <message>
+        <source>Contact RPM</source>
+        <translation>Contact RPM</translation>
+    </message>
+    <message>
+        <source>Photo RPM</source>
+        <translation>Photo RPM</translation>
+    </message>
+    <message>
+        <source>border-image: url(:/ICON/press_icon.png);
+color:rgb(255, 255, 255)</source>
+        <translation>border-image: url(:/ICON/press_icon.png);
+color:rgb(255, 255, 255)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n reading(s) cannot be shown, marked &quot;unreadable&quot; in their rows and left out of the graph and statistics: a number of 10^15 or more, or no finite number (rows %1).</source>
+        <translation>
+            <numerusform>%n 个读数无法显示，已在所在行标为“无法读取”，不计入图表和统计：数值为 10^15 或以上，或不是有限数（第 %1 行）。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>unreadable: %1</source>
+        <translation>无法读取：%1</translation>
+    </message>
 </context>
 </TS>

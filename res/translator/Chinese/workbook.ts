@@ -75,5 +75,9 @@
         <source>%1: string %2 is longer than %3 characters</source>
         <translation>%1：字符串 %2 超过 %3 个字符</translation>
     </message>
+    <message>
+        <source>%1 is not a regular file (a pipe, a device or a socket)</source>
+        <translation>%1 不是普通文件（是管道、设备或套接字）</translation>
+    </message>
 </context>
 </TS>
