@@ -239,6 +239,7 @@ void usart_interface::analyse(const QVector<answer_piece> &pieces)
         switch (p.kind) {
         case answer_piece::Frame:
             m_piece_at = p.at;
+            ++frames_taken;
             data_analysis(reinterpret_cast<uint8_t *>(p.bytes.data()));
             continue;
         case answer_piece::BadSum:
