@@ -444,6 +444,8 @@ private slots:
         QSignalSpy done(link.get(), &usart_interface::get_read_data);
         LogCapture log;
         sim->send_raw(QByteArray::fromHex("55AA02C8"));
+        // Held when the upload is asked for: no part of its answer.
+        QVERIFY(testkit::wait_until([&] { return link->rx.taken() == 4; }));
         link->slot_send_data(2);
         QVERIFY(testkit::wait_until([&] { return done.count() == 1; }));
         QCOMPARE(words_of(link->read_list), ramp(70));
