@@ -112,11 +112,12 @@ ModelFrame::ModelFrame(QMainWindow *window, const Config &config, const Hooks &h
 
     // The polling timer drives the window's own slot, so the slot the form
     // and the tests know stays the one that sends the command.
-    m_poll_timer = new QTimer(this);
+    // On the links' clock, which waits for the answers.
+    m_poll_timer = new link_clock::Timer(this);
     m_poll_timer->setInterval(1000);
     // Whole seconds apart, not up to 5 % early: a KQ291 reading takes its
     // poll's second, and two polls must not share one.
-    m_poll_timer->setTimerType(Qt::PreciseTimer);
+    m_poll_timer->setPrecise(true);
     connect(m_poll_timer, SIGNAL(timeout()), window, SLOT(get_rt_data_cmd_slot()));
 }
 

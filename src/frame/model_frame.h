@@ -1,6 +1,7 @@
 #ifndef MODEL_FRAME_H
 #define MODEL_FRAME_H
 
+#include "common/link_clock.h"
 #include "frame/series.h"
 
 #include <QObject>
@@ -113,7 +114,7 @@ public:
     quint32 save_start_time = 0;   // the second counter (stored start time or record count)
     bool language_flag = true;     // true: the language switch loads Chinese next
     QSettings *settings() const { return m_settings; }
-    QTimer *poll_timer() const { return m_poll_timer; }
+    link_clock::Timer *poll_timer() const { return m_poll_timer; }
     QTimer *status_timer() const { return m_status_timer; }
     bool stored_page_shown() const;
 
@@ -276,7 +277,7 @@ private:
     QSettings *m_settings = nullptr;
     QTranslator *m_translator = nullptr;
     QTimer *m_status_timer = nullptr;
-    QTimer *m_poll_timer = nullptr;
+    link_clock::Timer *m_poll_timer = nullptr;
     bool m_choice_sent = true;
     QLabel *m_clock_label = nullptr;
     QLabel *m_icon_label = nullptr;

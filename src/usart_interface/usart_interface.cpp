@@ -50,16 +50,17 @@ usart_interface::usart_interface()
     : QObject(nullptr)
 {
     serial = new QSerialPort();
-    overtime_timer = new QTimer();
+    // The upload's end and a frame's silence are on the links' clock.
+    overtime_timer = new link_clock::Timer();
     overtime_timer->setInterval(k_upload_timeout_ms);
-    connect(overtime_timer, &QTimer::timeout, this, &usart_interface::slot_overtime);
+    connect(overtime_timer, &link_clock::Timer::timeout, this, &usart_interface::slot_overtime);
     connect(this, qOverload<>(&usart_interface::send_command), this, qOverload<>(&usart_interface::slot_send_data));
     connect(serial, &QSerialPort::readyRead, this, &usart_interface::slot_RecvPortData);
     connect(serial, &QSerialPort::errorOccurred, this, &usart_interface::onHandleSerialError);
-    m_silence_timer = new QTimer(this);
+    m_silence_timer = new link_clock::Timer(this);
     m_silence_timer->setSingleShot(true);
     m_silence_timer->setInterval(k_silence_ms);
-    connect(m_silence_timer, &QTimer::timeout, this, &usart_interface::line_silent);
+    connect(m_silence_timer, &link_clock::Timer::timeout, this, &usart_interface::line_silent);
     reflash_com_num();
     reflash_timer = new QTimer(this);
     connect(reflash_timer, &QTimer::timeout, this, &usart_interface::reflash_com_num);

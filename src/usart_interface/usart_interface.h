@@ -3,7 +3,8 @@
 
 #include "data_process/frame_parser.h"
 
-#include <QElapsedTimer>
+#include "common/link_clock.h"
+
 #include <QObject>
 #include <QQueue>
 #include <QSerialPort>
@@ -53,7 +54,7 @@ public:
     int lost_answers = 0;
     QTimer *reflash_timer = nullptr;
     // The upload time-out, 2000 ms (a test may set its interval shorter).
-    QTimer *overtime_timer = nullptr;
+    link_clock::Timer *overtime_timer = nullptr;
 
     // The port list is refreshed once a second; a test may refresh the
     // links made after this call more often (ms <= 0: back to a second).
@@ -116,8 +117,8 @@ private:
     bool m_lost_pending = false;
     bool m_closed_logged = false;
     int m_read_errors = 0;              // ReadErrors in a row without data
-    QElapsedTimer m_read_error_clock;   // since the latest of them
-    QTimer *m_silence_timer = nullptr;  // a frame begun but not ended
+    link_clock::Stopwatch m_read_error_clock;   // since the latest of them
+    link_clock::Timer *m_silence_timer = nullptr;  // a frame begun but not ended
 };
 
 #endif

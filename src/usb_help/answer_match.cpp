@@ -6,10 +6,6 @@
 
 namespace answer_match {
 
-namespace {
-std::atomic<double> time_scale{1.0};
-}
-
 int drain(hid_device *dev)
 {
     if (!dev)
@@ -22,16 +18,6 @@ int drain(hid_device *dev)
     if (dropped)
         qDebug() << "hid: dropped" << dropped << "report(s) queued while nothing was asked";
     return dropped;
-}
-
-int scaled(int ms)
-{
-    return int(std::lround(ms * time_scale.load()));
-}
-
-void set_time_scale(double scale)
-{
-    time_scale = scale > 0 ? scale : 1.0;
 }
 
 }
@@ -76,13 +62,13 @@ PollsWaiting::Late PollsWaiting::check_late()
 {
     if (!m_in_flight)
         return NotLate;
-    if (m_clock.hasExpired(answer_match::scaled(lost_after_ms))) {
+    if (m_clock.hasExpired(lost_after_ms)) {
         qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms is given up, its reading lost";
         // Still silent: that ends with an answer.
         m_in_flight = false;
         return Lost;
     }
-    if (!m_silent && m_clock.hasExpired(answer_match::scaled(give_up_ms))) {
+    if (!m_silent && m_clock.hasExpired(give_up_ms)) {
         qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms: the instrument is silent";
         m_silent = true;
         return Silent;

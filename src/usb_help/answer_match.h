@@ -6,8 +6,9 @@
 // report queued from before a request, and none of those may pass for the
 // answer to a later request, nor may a late answer be thrown away.
 
+#include "common/link_clock.h"
+
 #include <QByteArray>
-#include <QElapsedTimer>
 
 #include <hidapi.h>
 
@@ -20,12 +21,6 @@ namespace answer_match {
 // answer no request sent from now on. Only while no other thread reads dev
 // and nothing is owed an answer. Returns how many were dropped.
 int drain(hid_device *dev);
-
-// The HID links' waits and periods (silences, hot-plug and recognition
-// passes), in milliseconds of the program: tests run them shorter.
-int scaled(int ms);
-// 1 in the program; a test may run the links' clocks faster (0.1: ten times).
-void set_time_scale(double scale);
 
 }
 
@@ -87,7 +82,7 @@ private:
     bool m_held = false;
     bool m_silent = false;
     quint32 m_second = 0;
-    QElapsedTimer m_clock;   // since the poll in flight went out
+    link_clock::Stopwatch m_clock;   // since the poll in flight went out
 };
 
 #endif

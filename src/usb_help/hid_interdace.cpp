@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QMetaType>
 #include <QTimeZone>
 
@@ -192,7 +191,7 @@ void HID_INTERDACE::end_upload(bool after_silence)
         std::lock_guard<std::mutex> lock(link_mutex);
         // Silent for the whole time-out since the command and the last
         // report, however many reads that took.
-        const int silence = answer_match::scaled(read_timeout_ms);
+        const int silence = read_timeout_ms;
         if (last_cmd == 2 && after_silence
             && (!command_clock.hasExpired(silence) || !report_clock.hasExpired(silence)))
             return;
@@ -278,7 +277,7 @@ void HID_INTERDACE::tell_words_after_upload(bool after_silence)
     {
         std::lock_guard<std::mutex> lock(link_mutex);
         if (!words_after_upload
-            || (after_silence && !report_clock.hasExpired(answer_match::scaled(read_timeout_ms))))
+            || (after_silence && !report_clock.hasExpired(read_timeout_ms)))
             return;
         words = words_after_upload;
         words_after_upload = 0;

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QQueue>
 #include <QString>
 #include <QVector>
@@ -86,8 +85,8 @@ private:
     uint8_t last_cmd = 0;
     QQueue<quint16> save_queue;
     int words_after_upload = 0;    // not told yet
-    QElapsedTimer command_clock;   // since the last one-argument command
-    QElapsedTimer report_clock;    // since the last report read
+    link_clock::Stopwatch command_clock;   // since the last one-argument command
+    link_clock::Stopwatch report_clock;    // since the last report read
     PollsWaiting polls{true};   // a poll asked for meanwhile is held
 };
 

@@ -318,14 +318,14 @@ void KQ291_HID_INTERDACE::nothing_read(bool failed)
                 last_cmd = 0;
             send_held_locked();
         }
-        if (failed || last_activity.elapsed() >= answer_match::scaled(READ_TIMEOUT_MS)) {
+        if (failed || last_activity.elapsed() >= READ_TIMEOUT_MS) {
             // Silence is counted from the last command or report: a read
             // that began before a command was written does not end it. A
             // count may still come after a silence while the instrument
             // stays connected; only a long one gives it up.
             const int late = out.late;
-            out = settle_locked(last_activity.elapsed() >= answer_match::scaled(COUNT_WAIT_MS),
-                                failed || last_activity.elapsed() >= answer_match::scaled(ANSWER_WAIT_MS), failed);
+            out = settle_locked(last_activity.elapsed() >= COUNT_WAIT_MS,
+                                failed || last_activity.elapsed() >= ANSWER_WAIT_MS, failed);
             out.late = late;
         }
     }

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QQueue>
 #include <QString>
@@ -147,7 +146,7 @@ private:
     // waits for the poll's answer, which it could not be told from.
     bool upload_held = false;
     int range_bytes = 0;              // of the record range asked for
-    QElapsedTimer last_activity;      // last command written or report read
+    link_clock::Stopwatch last_activity;   // last command written or report read
 };
 
 #endif

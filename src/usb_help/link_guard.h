@@ -7,7 +7,8 @@
 // handle (logged once, reopened with growing gaps), and the handles
 // replaced while the reader may still wait on them.
 
-#include <QElapsedTimer>
+#include "common/link_clock.h"
+
 #include <QObject>
 
 #include <hidapi.h>
@@ -95,14 +96,14 @@ private:
     struct Run
     {
         int count = 0;
-        QElapsedTimer clock;
+        link_clock::Stopwatch clock;
     };
     mutable std::mutex m_mutex;
     hid_device *m_handle = nullptr;
     Run m_runs[2];
     bool m_failing[2] = {false, false};
     int m_drops = 0;               // in this spell
-    QElapsedTimer m_last_drop;
+    link_clock::Stopwatch m_last_drop;
 };
 
 // Handles replaced or dropped while the reader may still be inside a read

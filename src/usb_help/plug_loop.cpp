@@ -1,5 +1,7 @@
 #include "usb_help/plug_loop.h"
 
+#include "common/link_clock.h"
+
 #include <pthread.h>
 
 #include <chrono>
@@ -44,19 +46,18 @@ bool PlugLoop::running() const
 void PlugLoop::run()
 {
     pthread_setname_np(pthread_self(), "hid hot-plug");
-    using clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::milliseconds(m_interval_ms);
-    auto next = clock::now() + interval;
+    const qint64 interval = m_interval_ms;
+    qint64 next = link_clock::now_ms() + interval;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_wake.wait_until(lock, next, [this] { return m_stopped; }))
+            if (link_clock::wait_until(m_wake, lock, next, [this] { return m_stopped; }))
                 return;
         }
         m_pass();
         // Passes stay an interval apart; one that overran is not caught up.
         next += interval;
-        const auto now = clock::now();
+        const qint64 now = link_clock::now_ms();
         if (next < now)
             next = now + interval;
     }

@@ -6,7 +6,8 @@
 #include <mutex>
 #include <thread>
 
-// The hot-plug thread of a HID link: one pass every interval, the first
+// The hot-plug thread of a HID link: one pass every interval of the links'
+// clock (link_clock), the first
 // one interval after start, until stopped. It sleeps between passes
 // without an event loop (a 10 Hz timer's dispatch cost more than the
 // passes), and stop() wakes it at once instead of waiting out the sleep.

@@ -1,8 +1,9 @@
 #ifndef STOP_FLAG_H
 #define STOP_FLAG_H
 
+#include "common/link_clock.h"
+
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -21,11 +22,11 @@ public:
     }
     bool is_set() const { return m_flag.load(); }
     explicit operator bool() const { return is_set(); }
-    // Sleeps up to ms, returning early once set; true when set.
+    // Sleeps up to ms of the links' clock, returning early once set; true when set.
     bool wait(int ms)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_flag.load(); });
+        return link_clock::wait_for(m_cv, lock, ms, [this] { return m_flag.load(); });
     }
     // Something changed that the waiting thread has to look at.
     void wake()
@@ -42,7 +43,8 @@ public:
     void wait_work(unsigned long seen)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this, seen] { return m_flag.load() || m_work.load() != seen; });
+        link_clock::wait_until(m_cv, lock, link_clock::never,
+                               [this, seen] { return m_flag.load() || m_work.load() != seen; });
     }
     // Runs f unless set, in one step with set(): what f starts, a set()
     // made later finds started.

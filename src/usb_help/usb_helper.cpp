@@ -69,7 +69,7 @@ bool USB_AUTO_RECOGNITION::connect_check()
 
 void USB_AUTO_RECOGNITION::run()
 {
-    const int interval = answer_match::scaled(pass_interval_ms);
+    const int interval = pass_interval_ms;
     while (!stop_flag) {
         if (auto_check()) {
             emit recognition_HID(production_name, device_path);

@@ -24,7 +24,7 @@ class USB_AUTO_RECOGNITION : public QThread
 {
     Q_OBJECT
 public:
-    // Between searches (scaled by answer_match::set_time_scale).
+    // Between searches, on the links' clock (link_clock).
     static constexpr int pass_interval_ms = 1000;
 
     USB_AUTO_RECOGNITION();

@@ -14,18 +14,18 @@ QString wide(const wchar_t *s)
 }
 
 // A timer in a thread of its own, started with the thread.
-void make_timer_thread(QThread *&thread, QTimer *&timer, int interval_ms)
+void make_timer_thread(QThread *&thread, link_clock::Timer *&timer, int interval_ms)
 {
     thread = new QThread();
-    timer = new QTimer();
+    timer = new link_clock::Timer();
     timer->setInterval(interval_ms);
     timer->moveToThread(thread);
-    QObject::connect(thread, &QThread::started, timer, QOverload<>::of(&QTimer::start));
+    QObject::connect(thread, &QThread::started, timer, QOverload<>::of(&link_clock::Timer::start));
     // The timer belongs to the thread: stop it there as the thread ends.
-    QObject::connect(thread, &QThread::finished, timer, &QTimer::stop, Qt::DirectConnection);
+    QObject::connect(thread, &QThread::finished, timer, &link_clock::Timer::stop, Qt::DirectConnection);
 }
 
-void end_timer_thread(QThread *&thread, QTimer *&timer)
+void end_timer_thread(QThread *&thread, link_clock::Timer *&timer)
 {
     if (thread) {
         thread->quit();
@@ -68,19 +68,19 @@ void USB_HELPER::run()
     if (stop_flag)
         return;
 
-    make_timer_thread(overtime_thread, overtime_timer, answer_match::scaled(overtime_ms));
-    connect(overtime_timer, &QTimer::timeout, this, &USB_HELPER::over_time_slot, Qt::DirectConnection);
+    make_timer_thread(overtime_thread, overtime_timer, overtime_ms);
+    connect(overtime_timer, &link_clock::Timer::timeout, this, &USB_HELPER::over_time_slot, Qt::DirectConnection);
 
     make_timer_thread(rx_thread, rx_timer, rx_interval_ms);
-    connect(rx_timer, &QTimer::timeout, this, &USB_HELPER::receive_data_slot, Qt::DirectConnection);
+    connect(rx_timer, &link_clock::Timer::timeout, this, &USB_HELPER::receive_data_slot, Qt::DirectConnection);
     rx_thread->start();
 
     hot_pulg_check_slot();
     if (stop_flag)
         return;
 
-    make_timer_thread(plug_thread, plug_timer, answer_match::scaled(plug_interval_ms));
-    connect(plug_timer, &QTimer::timeout, this, &USB_HELPER::hot_pulg_check_slot, Qt::DirectConnection);
+    make_timer_thread(plug_thread, plug_timer, plug_interval_ms);
+    connect(plug_timer, &link_clock::Timer::timeout, this, &USB_HELPER::hot_pulg_check_slot, Qt::DirectConnection);
     plug_thread->start();
 
     while (!stop_flag.wait(1000)) {

@@ -1,6 +1,7 @@
 #ifndef USB_HELPER_LINK_H
 #define USB_HELPER_LINK_H
 
+#include "common/link_clock.h"
 #include "data_process/data_process.h"
 #include "usb_help/stop_flag.h"
 #include "usb_help/usb_operate.h"
@@ -9,7 +10,6 @@
 #include <QQueue>
 #include <QString>
 #include <QThread>
-#include <QTimer>
 #include <QVector>
 
 #include <hidapi.h>
@@ -35,7 +35,7 @@ class USB_HELPER : public QThread
 public:
     static constexpr int rx_interval_ms = 2;
     static constexpr int read_timeout_ms = 1;
-    // Both scaled by answer_match::set_time_scale.
+    // All on the links' clock (link_clock).
     static constexpr int plug_interval_ms = 1000;
     static constexpr int overtime_ms = 2000;
     // A stored-record frame this short is the last of an upload.
@@ -92,11 +92,11 @@ private:
     StopFlag stop_flag;
     std::atomic<bool> single_byte_mode{false};
     QThread *rx_thread = nullptr;
-    QTimer *rx_timer = nullptr;
+    link_clock::Timer *rx_timer = nullptr;
     QThread *plug_thread = nullptr;
-    QTimer *plug_timer = nullptr;
+    link_clock::Timer *plug_timer = nullptr;
     QThread *overtime_thread = nullptr;
-    QTimer *overtime_timer = nullptr;
+    link_clock::Timer *overtime_timer = nullptr;
 
     mutable std::mutex state_mutex;
     hid_device *device = nullptr;

@@ -218,7 +218,7 @@ private slots:
         win.get<QPushButton>("start_button")->click();
         QVERIFY(win.frame()->poll_timer()->isActive());
         QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
-        win.frame()->poll_timer()->setInterval(100);   // the polls that follow, sooner
+        win.frame()->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         for (const QString &r : mode_radios)
             QVERIFY2(win.get<QRadioButton>(qPrintable(r))->isEnabled(), qPrintable(r));
         QVERIFY(testkit::wait_until([&] { return hidsim::writes(win.path).size() >= 2; }));

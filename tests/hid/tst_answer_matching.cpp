@@ -60,10 +60,6 @@ namespace {
 // Program milliseconds run this much faster in the links, the simulated
 // instruments' delays and the PC clock.
 constexpr double time_scale = 0.1;
-int real_ms(int program_ms)
-{
-    return int(program_ms * time_scale);
-}
 constexpr int poll_interval_ms = 1000;   // the program polls once a second
 
 using Rows = QVector<QStringList>;   // the checked columns of each row
@@ -203,16 +199,11 @@ QVector<int> polls_answered(const std::string &path, int at, uint8_t cmd, int fr
     return out;
 }
 
-// ---- the PC clock, ten times faster, read where the program reads it.
+// ---- the PC clock, on the links' clock, read where the program reads it.
 class FastClock
 {
 public:
-    explicit FastClock(const QDateTime &base)
-    {
-        auto run = std::make_shared<QElapsedTimer>();
-        run->start();
-        app_env::set_clock([base, run] { return base.addMSecs(qint64(run->elapsed() / time_scale)); });
-    }
+    explicit FastClock(const QDateTime &base) { testkit::LinkClock::current()->drive_pc_clock(base); }
     ~FastClock() { app_env::set_clock(nullptr); }
 };
 
@@ -597,11 +588,11 @@ private:
         const hidsim::DeviceSpec spec = hidsim::model_device(c.model.toStdString());
         hidsim::plug(spec, std::move(inst));
         const std::vector<int> delays = c.delays();
-        hidsim::set_answer_delays(spec.path, [delays](int n) { return real_ms(delays[size_t(n) % delays.size()]); });
+        hidsim::set_answer_delays(spec.path, [delays](int n) { return (delays[size_t(n) % delays.size()]); });
         hidsim::set_answers_twice(spec.path, c.has(Step::Twice));
-        hidsim::set_write_delay(spec.path, real_ms(c.arg(Step::WriteHeld)));
+        hidsim::set_write_delay(spec.path, (c.arg(Step::WriteHeld)));
         std::unique_ptr<QWidget> w = testkit::make_model_window(c.model);
-        w->findChild<frame::ModelFrame *>()->poll_timer()->setInterval(real_ms(poll_interval_ms));
+        w->findChild<frame::ModelFrame *>()->poll_timer()->setInterval((poll_interval_ms));
         set_device_path(w.get(), spec.path);
         w->show();
         return w;
@@ -628,18 +619,18 @@ private:
         // for answers, not for times.
         if (const int ms = c.arg(Step::ReadFails)) {
             hidsim::set_read_fails(path, true);
-            QTest::qWait(ms);
+            testkit::LinkClock::current()->pass(ms);
             hidsim::set_read_fails(path, false);
         }
         if (const int ms = c.arg(Step::WriteFails)) {
             hidsim::set_write_fails(path, true);
-            QTest::qWait(real_ms(ms));
+            testkit::LinkClock::current()->pass(ms);
             hidsim::set_write_fails(path, false);
         }
         if (const int ms = c.arg(Step::Unplug)) {
             const int opens = hidsim::open_count(path);
             hidsim::unplug(path);
-            QTest::qWait(real_ms(ms));
+            testkit::LinkClock::current()->pass(ms);
             hidsim::replug(path);
             QVERIFY(testkit::wait_until([&] { return hidsim::open_count(path) > opens; }, 10000));
         }

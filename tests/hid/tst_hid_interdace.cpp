@@ -41,7 +41,7 @@ const double SCALE = 0.1;
 // Twice the silence that ends an upload: what it would end has ended.
 int beyond_silence()
 {
-    return 2 * answer_match::scaled(HID_INTERDACE::read_timeout_ms);
+    return 2 * testkit::real_ms(HID_INTERDACE::read_timeout_ms);
 }
 
 // Waits for n more hot-plug passes (each lists both id pairs) and takes
@@ -288,7 +288,7 @@ private slots:
         // The program's own silence, so that a busy machine cannot stretch
         // a pause between two reports past it.
         testkit::LinkTimeScale own(1.0, SCALE);
-        const int silence = answer_match::scaled(HID_INTERDACE::read_timeout_ms);
+        const int silence = testkit::real_ms(HID_INTERDACE::read_timeout_ms);
         auto inst = plug_instrument(0);   // the test sends the reports itself
         HID_INTERDACE link;
         testkit::Heard saved(&link, &HID_INTERDACE::HID_get_save_data);
@@ -320,21 +320,21 @@ private slots:
         // The program's own silence: a busy machine cannot stretch the time
         // from the command to the answer past it.
         testkit::LinkTimeScale own(1.0, SCALE);
-        const int silence = answer_match::scaled(HID_INTERDACE::read_timeout_ms);
+        const int silence = testkit::real_ms(HID_INTERDACE::read_timeout_ms);
         auto inst = plug_instrument(0);
         HID_INTERDACE link;
         testkit::Heard saved(&link, &HID_INTERDACE::HID_get_save_data);
         testkit::Heard none(&link, &HID_INTERDACE::not_get_any_data);
-        std::unique_ptr<testkit::ReadClockHeld> held(new testkit::ReadClockHeld(PATH));
+        std::unique_ptr<testkit::ClockStopped> held(new testkit::ClockStopped);
         link.start();
         link.hid_connect(QString::fromStdString(PATH));
         QVERIFY(testkit::wait_until([&] { return hidsim::readers(PATH) == 1; }));
         const int reads = hidsim::read_count(PATH);
-        // Late in that read: more than the silence since it began.
-        hidsim::advance_read_clock(PATH, HID_INTERDACE::read_slice_ms - 1);
-        QTest::qWait(silence * 5 / 4);
+        // More than the silence since it began, the reader not yet back
+        // from it (a loaded machine): the jump wakes it late.
+        held->advance(HID_INTERDACE::read_slice_ms - 1 + silence * 5 / 4);
         link.HID_interface_cmd(2);
-        hidsim::advance_read_clock(PATH, 1);
+        held->advance(1);
         QVERIFY(testkit::wait_until([&] { return hidsim::read_count(PATH) > reads; }));
         held.reset();
         hidsim::push_report(PATH, hidsim::answer_frame(2, {0x0A0B}));

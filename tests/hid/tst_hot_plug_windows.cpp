@@ -117,7 +117,7 @@ private slots:
         auto *frame = w->findChild<frame::ModelFrame *>();
         QVERIFY(frame);
         w->findChild<QPushButton *>("start_button")->click();
-        frame->poll_timer()->setInterval(100);   // sooner than the window's second
+        frame->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         QVERIFY(testkit::wait_until([&] { return rt->rowCount() >= 1; }));
         w.reset();
         QCOMPARE(hidsim::open_handles(spec.path), 0);

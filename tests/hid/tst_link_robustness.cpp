@@ -219,11 +219,11 @@ void stop_ends_a_waiting_read()
     using Kind = LinkKind<L>;
     Kind::plug();
     L link;
-    testkit::ReadClockHeld held(Kind::path());
+    testkit::ClockStopped held;
     Kind::open(link);
     QVERIFY(testkit::wait_until([] { return hidsim::readers(Kind::path()) > 0; }));
     link.stop();
-    hidsim::advance_read_clock(Kind::path(), 100);
+    held.advance(100);
     QVERIFY(testkit::wait_until([&] { return link.isFinished(); }));
 }
 
@@ -272,6 +272,9 @@ bool general_link()
 class tst_link_robustness : public QObject
 {
     Q_OBJECT
+    // The links' clock at the program's pace; a case may stop it.
+    testkit::TestClock m_clock{1.0};
+
 private slots:
     void initTestCase() { qRegisterMetaType<QQueue<quint16>>("QQueue<quint16>"); }
     void init() { hidsim::reset(); }

@@ -22,10 +22,6 @@
 namespace {
 
 constexpr double scale = 0.1;
-int real_ms(int program_ms)
-{
-    return int(program_ms * scale);
-}
 
 using Rig = rig::WindowOn<KQ257_INTERFACE, hidsim::GeneralInstrument>;
 
@@ -75,9 +71,9 @@ private slots:
         QFETCH(int, late_ms);
         rig::Boxes boxes(60000);
         Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
-        r.frame()->poll_timer()->setInterval(real_ms(1000));
+        r.frame()->poll_timer()->setInterval((1000));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
-        hidsim::set_answer_delays(r.path, [late_ms](int) { return real_ms(late_ms); });
+        hidsim::set_answer_delays(r.path, [late_ms](int) { return (late_ms); });
 
         button(r, "start_button")->click();
         // Silent while the first answer is late, shown so.
@@ -96,7 +92,7 @@ private slots:
     {
         rig::Boxes boxes(60000);
         Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
-        r.frame()->poll_timer()->setInterval(real_ms(1000));
+        r.frame()->poll_timer()->setInterval((1000));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
         r.inst->set_answers_realtime(false);
 
@@ -138,12 +134,12 @@ private slots:
         QFETCH(int, poll_late_ms);
         rig::Boxes boxes(60000);
         Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
-        r.frame()->poll_timer()->setInterval(real_ms(poll_ms));
+        r.frame()->poll_timer()->setInterval((poll_ms));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
         // The upload's command is the next write: nothing polls before Start.
         const int upload_write = int(hidsim::writes(r.path).size());
         hidsim::set_answer_delays(r.path, [=](int write_no) {
-            return real_ms(write_no == upload_write ? upload_late_ms : poll_late_ms);
+            return (write_no == upload_write ? upload_late_ms : poll_late_ms);
         });
 
         bool box_stayed = false;
@@ -175,7 +171,7 @@ private slots:
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
         const int upload_write = int(hidsim::writes(r.path).size());
         hidsim::set_answer_delays(r.path, [upload_write](int write_no) {
-            return write_no == upload_write ? real_ms(3500) : 0;
+            return write_no == upload_write ? (3500) : 0;
         });
         QMetaObject::invokeMethod(button(r, "upload_Button"), "click", Qt::QueuedConnection);
         // Ten frames of three records each.
@@ -238,7 +234,7 @@ private slots:
         const int late_ms = polling ? 20000 : 6500;
         // Polls are answered 1.5 s late, so that one waits when the count comes.
         hidsim::set_answer_delays(r.path, [count_write, late_ms](int write_no) {
-            return write_no == count_write ? real_ms(late_ms) : write_no > count_write ? real_ms(1500) : 0;
+            return write_no == count_write ? (late_ms) : write_no > count_write ? (1500) : 0;
         });
         QMetaObject::invokeMethod(r.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains("|not receive date!"); }, 30000));
@@ -246,7 +242,7 @@ private slots:
             // Polled again, with the count still to come: a poll's answer
             // is not the count, nor the count a reading.
             inst->set_level(600);
-            r.frame()->poll_timer()->setInterval(real_ms(1000));
+            r.frame()->poll_timer()->setInterval((1000));
             r.get<QPushButton>("start_button")->click();
         }
         const QString told = QString("Records lost|The instrument answered after the upload had ended: its %1 "

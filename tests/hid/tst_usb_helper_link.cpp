@@ -93,7 +93,7 @@ const double SCALE = 0.1;
 // come of either has come.
 int beyond_periods()
 {
-    return 2 * answer_match::scaled(qMax(USB_HELPER::overtime_ms, USB_HELPER::plug_interval_ms));
+    return 2 * testkit::real_ms(qMax(USB_HELPER::overtime_ms, USB_HELPER::plug_interval_ms));
 }
 
 // A started link that has reported its first state.
@@ -373,7 +373,7 @@ private slots:
         // The program's own period, so that a busy machine cannot stretch
         // a gap between two frames past it.
         testkit::LinkTimeScale own(1.0, SCALE);
-        const int period = answer_match::scaled(USB_HELPER::overtime_ms);
+        const int period = testkit::real_ms(USB_HELPER::overtime_ms);
         plug_answering(KQ285_A);
         Rig rig;
         QVERIFY(rig.start());

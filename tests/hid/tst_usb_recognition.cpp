@@ -28,7 +28,7 @@ bool wait_passes(int n)
 // Long enough for several passes, had the search gone on.
 int several_passes()
 {
-    return 3 * answer_match::scaled(USB_AUTO_RECOGNITION::pass_interval_ms);
+    return 3 * testkit::real_ms(USB_AUTO_RECOGNITION::pass_interval_ms);
 }
 
 const uint16_t VA = 0x6E72, PA = 0x5721, VB = 0x0483, PB = 0x5750;

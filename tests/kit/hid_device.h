@@ -61,13 +61,25 @@ inline QString take_misuse()
     return misuse;
 }
 
-// Reads on the path wait on the test's clock while this lives; made after
-// the link, so that the link can still end when a test fails.
-struct ReadClockHeld
+// The links' clock stands still while this lives: it moves only when the
+// test advances it. Made after the link, so that the link can still end
+// when a test fails.
+struct ClockStopped
 {
-    std::string path;
-    explicit ReadClockHeld(const std::string &p) : path(p) { hidsim::hold_read_clock(path, true); }
-    ~ReadClockHeld() { hidsim::hold_read_clock(path, false); }
+    ClockStopped() : m_scale(LinkClock::current() ? LinkClock::current()->scale() : 1.0)
+    {
+        if (LinkClock *c = LinkClock::current())
+            c->set_scale(0);
+    }
+    ~ClockStopped()
+    {
+        if (LinkClock *c = LinkClock::current())
+            c->set_scale(m_scale);
+    }
+    static void advance(qint64 ms) { LinkClock::current()->advance(ms); }
+
+private:
+    double m_scale;
 };
 
 // Every report sent on path so far has been read, the reader has come

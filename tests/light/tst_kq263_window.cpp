@@ -90,7 +90,7 @@ private slots:
         win.get<QPushButton>("start_button")->click();
         QVERIFY(win.frame()->poll_timer()->isActive());
         QVERIFY(!win.get<QPushButton>("Pause_Button")->isChecked());
-        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
+        win.frame()->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 2; }));
         win.get<QPushButton>("Pause_Button")->click();
         QVERIFY(!win.frame()->poll_timer()->isActive());

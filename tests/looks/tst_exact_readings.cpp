@@ -163,8 +163,7 @@ class tst_exact_readings : public QObject
     {
         if (model == "KQ240") {
             o.w->findChild<QPushButton *>("start_button")->click();
-            // Polls sooner than the window's second.
-            o.w->findChild<frame::ModelFrame *>()->poll_timer()->setInterval(100);
+            o.w->findChild<frame::ModelFrame *>()->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
             const bool ok = testkit::wait_until([&] { return o.table()->rowCount() >= 2; });
             o.w->findChild<QPushButton *>("Pause_Button")->click();
             return ok;

@@ -570,7 +570,7 @@ private slots:
         plug({"sim/kq263", L"KQ263 照度计"});
         const int opens = hidsim::open_count("sim/kq263");
         // Several recognition periods.
-        QTest::qWait(3 * answer_match::scaled(USB_AUTO_RECOGNITION::pass_interval_ms));
+        QTest::qWait(3 * testkit::real_ms(USB_AUTO_RECOGNITION::pass_interval_ms));
         QCOMPARE(hidsim::open_count("sim/kq263"), opens);
         QVERIFY(!visible_model_window());
         QCOMPARE(boxes.count(), 1);

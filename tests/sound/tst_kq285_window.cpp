@@ -320,7 +320,7 @@ private slots:
         Window win;
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
-        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
+        win.frame()->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }));
         if (blip)
             hidsim::blip(PATH);

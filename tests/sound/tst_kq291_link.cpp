@@ -64,7 +64,7 @@ const double SCALE = 0.1;
 // Twice the longest wait of the link: whatever it would still do is done.
 int beyond_waits()
 {
-    return 2 * answer_match::scaled(qMax(KQ291_HID_INTERDACE::COUNT_WAIT_MS, KQ291_HID_INTERDACE::ANSWER_WAIT_MS));
+    return 2 * testkit::real_ms(qMax(KQ291_HID_INTERDACE::COUNT_WAIT_MS, KQ291_HID_INTERDACE::ANSWER_WAIT_MS));
 }
 
 // Not UTC under any name: record times and the clock are the instrument's
@@ -479,8 +479,8 @@ private slots:
         testkit::Heard index(&link, &KQ291_HID_INTERDACE::get_save_data_index);
         testkit::Heard none(&link, &KQ291_HID_INTERDACE::not_get_any_data);
         // Between the read time-out and the count's own longer wait.
-        const int delay = 3 * answer_match::scaled(KQ291_HID_INTERDACE::READ_TIMEOUT_MS);
-        QVERIFY(delay < answer_match::scaled(KQ291_HID_INTERDACE::COUNT_WAIT_MS));
+        const int delay = 3 * testkit::real_ms(KQ291_HID_INTERDACE::READ_TIMEOUT_MS);
+        QVERIFY(delay < testkit::real_ms(KQ291_HID_INTERDACE::COUNT_WAIT_MS));
         hidsim::delay_answers(PATH, delay);
         link.HID_interface_cmd(2);
         QVERIFY(index.wait(10000));
@@ -501,7 +501,7 @@ private slots:
         // The silence given a connected instrument far longer than the
         // test waits: only the unplug can end the wait.
         testkit::LinkTimeScale slow(100.0, SCALE);
-        QVERIFY(answer_match::scaled(KQ291_HID_INTERDACE::COUNT_WAIT_MS) > 60000);
+        QVERIFY(testkit::real_ms(KQ291_HID_INTERDACE::COUNT_WAIT_MS) > 60000);
         Rig rig;
         KQ291_HID_INTERDACE &link = rig.link;
         rig.inst->set_count_silent(true);

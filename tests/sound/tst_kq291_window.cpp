@@ -92,7 +92,7 @@ private slots:
         hidsim::clear_writes(PATH);
         win.get<QPushButton>("start_button")->click();
         QCOMPARE(win.frame()->poll_timer()->interval(), 1000);
-        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
+        win.frame()->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         QVERIFY(testkit::wait_until([] { return hidsim::writes(PATH).size() >= 2; }));
         win.get<QPushButton>("Pause_Button")->click();
         for (const QString &cmd : rig::written(PATH, 2))
@@ -107,7 +107,7 @@ private slots:
         Window win;
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
-        win.frame()->poll_timer()->setInterval(100);   // polls sooner than the window's second
+        win.frame()->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= 1; }));
         hidsim::blip(PATH);
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "not connected"; }));

@@ -149,7 +149,7 @@ private slots:
         QVERIFY(!frame->poll_timer()->isActive());
         window_kit::click(child<QPushButton>(w.get(), "start_button"));
         QVERIFY(frame->poll_timer()->isActive());
-        frame->poll_timer()->setInterval(100);   // polls sooner than the window's second
+        frame->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         auto *table = child<QTableWidget>(w.get(), "RT_table_data");
         QVERIFY(testkit::wait_until([&] { return table->rowCount() >= 2; }));
         const hidsim::Bytes poll{0x00, 0xAA, 0x55, 0x01, 0x03, 0x03};
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(frame->poll_timer()->isActive());
 
         // A timer left running would poll within three of its intervals.
-        frame->poll_timer()->setInterval(100);
+        frame->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
         QVERIFY(!frame->poll_timer()->isActive());
         QVERIFY(!child<QPushButton>(w.get(), "start_button")->isChecked());

@@ -151,7 +151,7 @@ public:
     {
         const int rows = table(false)->rowCount();
         window_kit::click(window_kit::child<QPushButton>(m_w.get(), "start_button"));
-        m_w->frame_part()->poll_timer()->setInterval(100);   // polls sooner than the window's second
+        m_w->frame_part()->poll_timer()->setInterval(1000);   // a tenth of a real second on the suite's clock
         const bool ok = testkit::wait_until([&] { return table(false)->rowCount() >= rows + 3; });
         window_kit::click(window_kit::child<QPushButton>(m_w.get(), "Pause_Button"));
         return ok;

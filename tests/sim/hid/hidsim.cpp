@@ -1,6 +1,8 @@
 // hidapi's C functions over a table of virtual devices.
 #include "hidsim.h"
 
+#include "common/link_clock.h"
+
 #include <hidapi.h>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ struct Device
     // epoch they were given in.
     struct Later
     {
-        std::chrono::steady_clock::time_point due;
+        qint64 due;   // on the links' clock
         unsigned long epoch;
         Bytes report;
         int write_no;
@@ -62,8 +64,6 @@ struct Device
     bool answers_twice = false;
     int write_delay_ms = 0;
     int writes_under_way = 0;   // called, their answers not yet given
-    bool read_clock_held = false;
-    long long read_clock_ms = 0;   // moved by advance_read_clock only
     std::vector<Bytes> writes;
     std::vector<SentReport> sent;
     std::vector<SentReport> taken;
@@ -74,6 +74,12 @@ struct State
 {
     std::mutex mutex;
     std::condition_variable changed;
+    unsigned long changes = 0;   // bumped with every notify()
+    void notify()
+    {
+        ++changes;
+        changed.notify_all();
+    }
     std::vector<Device> devices;   // in plug order: the enumeration order
     std::vector<std::unique_ptr<hid_device_>> all_handles;
     bool init_fails = false;
@@ -103,7 +109,7 @@ Device *find(State &s, const std::string &path)
 // an earlier plug epoch are dropped.
 void release_due(Device &d)
 {
-    const auto now = std::chrono::steady_clock::now();
+    const qint64 now = link_clock::now_ms();
     while (!d.later.empty() && d.later.front().due <= now) {
         if (d.present && d.later.front().epoch == d.epoch) {
             d.input.push_back({std::move(d.later.front().report), d.later.front().write_no});
@@ -195,7 +201,7 @@ void plug(const DeviceSpec &spec, std::shared_ptr<Instrument> instrument)
         fresh.instrument = std::move(instrument);
         s.devices.push_back(std::move(fresh));
     }
-    s.changed.notify_all();
+    s.notify();
 }
 
 void unplug(const std::string &path)
@@ -207,7 +213,7 @@ void unplug(const std::string &path)
         ++d->epoch;
         d->input.clear();
     }
-    s.changed.notify_all();
+    s.notify();
 }
 
 void replug(const std::string &path)
@@ -220,7 +226,7 @@ void replug(const std::string &path)
             ++d->epoch;
         }
     }
-    s.changed.notify_all();
+    s.notify();
 }
 
 void blip(const std::string &path)
@@ -233,7 +239,7 @@ void blip(const std::string &path)
             d->input.clear();
         }
     }
-    s.changed.notify_all();
+    s.notify();
 }
 
 void reset()
@@ -249,7 +255,7 @@ void reset()
     // Handles stay allocated (a caller may still hold one) but are dead.
     for (auto &h : s.all_handles)
         h->stale = true;
-    s.changed.notify_all();
+    s.notify();
 }
 
 void set_open_fails(const std::string &path, bool fails)
@@ -271,31 +277,13 @@ int readers(const std::string &path)
     return n;
 }
 
-void hold_read_clock(const std::string &path, bool held)
-{
-    State &s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (Device *d = find(s, path))
-        d->read_clock_held = held;
-    s.changed.notify_all();
-}
-
-void advance_read_clock(const std::string &path, int ms)
-{
-    State &s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (Device *d = find(s, path))
-        d->read_clock_ms += ms;
-    s.changed.notify_all();
-}
-
 void set_read_fails(const std::string &path, bool fails)
 {
     State &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (Device *d = find(s, path))
         d->read_fails = fails;
-    s.changed.notify_all();
+    s.notify();
 }
 
 void fail_next_reads(const std::string &path, int n)
@@ -304,7 +292,7 @@ void fail_next_reads(const std::string &path, int n)
     std::lock_guard<std::mutex> lock(s.mutex);
     if (Device *d = find(s, path))
         d->fail_reads_left = n;
-    s.changed.notify_all();
+    s.notify();
 }
 
 void set_write_fails(const std::string &path, bool fails)
@@ -358,7 +346,7 @@ void blip_leaving(const std::string &path, const Bytes &report)
             d->input.push_back({padded(report), -1});
         }
     }
-    s.changed.notify_all();
+    s.notify();
 }
 
 void set_answer_delays(const std::string &path, std::function<int(int)> delay_ms)
@@ -393,7 +381,7 @@ void push_report(const std::string &path, const Bytes &report)
         if (d->present)
             d->input.push_back({padded(report), -1});
     }
-    s.changed.notify_all();
+    s.notify();
 }
 
 std::vector<SentReport> taken(const std::string &path)
@@ -593,7 +581,7 @@ struct hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short p
         const int ms = s.enumerate_delay_ms;
         ++s.calls_in_progress;
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        link_clock::sleep_for(ms);
         lock.lock();
         --s.calls_in_progress;
     }
@@ -707,7 +695,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
         }
     } under_way{s, held_path};
     if (held_ms > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(held_ms));
+        link_clock::sleep_for(held_ms);
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (dev && dev->closed && !dev->stale)
@@ -725,7 +713,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
             ++s.calls_in_progress;
         path = d->spec.path;
         epoch = d->epoch;
-        s.changed.notify_all();
+        s.notify();
     }
     if (inst) {
         // The answerer runs unlocked: it may call back into the control side.
@@ -738,7 +726,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
             const bool hold = d->delay_fn ? delay_ms > 0 : d->delayed_writes_left > 0;
             if (d->delayed_writes_left > 0)
                 --d->delayed_writes_left;
-            const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);
+            const qint64 due = link_clock::now_ms() + delay_ms;
             if (d->answers_twice) {
                 const size_t n = answers.size();
                 for (size_t i = 0; i < n; ++i)
@@ -752,7 +740,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
                     d->input.push_back({padded(std::move(a)), write_no});
             }
         }
-        s.changed.notify_all();
+        s.notify();
     }
     return int(length);
 }
@@ -789,32 +777,16 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
             release_due(*d);
         return !d || d->read_fails || d->fail_reads_left > 0 || !d->input.empty();
     };
-    // Wakes for held-back answers falling due, too.
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
-    Device *at_start = alive(s, dev);
-    const bool test_clock = at_start && at_start->read_clock_held && milliseconds > 0;
-    const long long test_deadline = test_clock ? at_start->read_clock_ms + milliseconds : 0;
-    auto timed_out = [&] {
-        if (milliseconds < 0)
-            return false;
-        if (!test_clock)
-            return clock::now() >= deadline;
-        Device *d = alive(s, dev);
-        return !d || !d->read_clock_held || d->read_clock_ms >= test_deadline;
-    };
+    // Wakes for held-back answers falling due, too. Read slices and delays
+    // are on the links' clock, which a test may run faster or jump.
+    const qint64 deadline = milliseconds < 0 ? link_clock::never : link_clock::now_ms() + milliseconds;
     for (;;) {
-        if (ready() || timed_out())
+        if (ready() || link_clock::now_ms() >= deadline)
             break;
         Device *d = alive(s, dev);
-        const bool held = d && !d->later.empty();
-        const bool untimed = milliseconds < 0 || test_clock;
-        if (untimed && !held)
-            s.changed.wait(lock);
-        else if (untimed || (held && d->later.front().due < deadline))
-            s.changed.wait_until(lock, d->later.front().due);
-        else
-            s.changed.wait_until(lock, deadline);
+        const qint64 until = d && !d->later.empty() ? qMin(deadline, d->later.front().due) : deadline;
+        unsigned long changes = s.changes;
+        link_clock::wait_until(s.changed, lock, until, [&] { return s.changes != changes; });
     }
     Device *d = alive(s, dev);
     const bool fail_once = d && d->fail_reads_left > 0;
@@ -836,7 +808,7 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
         d->present = false;
         ++d->epoch;
         d->input.clear();
-        s.changed.notify_all();
+        s.notify();
     }
     size_t n = std::min(length, r.size());
     std::memcpy(data, r.data(), n);
@@ -873,7 +845,7 @@ void hid_close(hid_device *dev)
             --d->handles;
     }
     dev->closed = true;
-    s.changed.notify_all();
+    s.notify();
 }
 
 const wchar_t *hid_error(hid_device *dev)

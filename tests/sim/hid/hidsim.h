@@ -58,6 +58,8 @@ void set_open_fails(const std::string &path, bool fails);
 // hid_init returns -1 while set.
 void set_init_fails(bool fails);
 
+// Times here are ms of the links' clock (link_clock), as are the read
+// time-outs.
 // The answers to the next `writes` writes to the path become readable only
 // `ms` after their write (an instrument slow to answer).
 void delay_answers(const std::string &path, int ms, int writes = 1);
@@ -112,12 +114,6 @@ int read_count(const std::string &path);    // hid_read_timeout calls on its han
 // under way (-1: unplugged).
 int unread(const std::string &path);
 int readers(const std::string &path);       // threads inside a read on its handles now
-// While held, reads on the path that find nothing time out by a clock of
-// the test's instead of the real one: only once advance_read_clock() has
-// moved it by their time-out since they began (or the hold ends, or the
-// device goes). Answers still end them at once.
-void hold_read_clock(const std::string &path, bool held);
-void advance_read_clock(const std::string &path, int ms);
 
 int open_count(const std::string &path);    // successful hid_open_path calls
 int close_count(const std::string &path);   // hid_close calls on its handles
