@@ -69,6 +69,20 @@ struct Step
     QVector<QVector<qint16>> rows = {};   // the poll's words, the upload's records
     QVector<Limits> limits = {};          // ℃, channels 1 to 4; none: off
     qint64 at = -1;                       // a poll: the PC's clock set to this (seconds since 1970) instead
+    // The shrinker's simpler forms: an upload with half its records, or one fewer.
+    static QVector<Step> fewer_records(const Step &s)
+    {
+        QVector<Step> out;
+        if (s.op != Op::Upload || s.rows.isEmpty())
+            return out;
+        for (int n : {int(s.rows.size()) / 2, int(s.rows.size()) - 1}) {
+            if (!out.isEmpty() && out.last().rows.size() == n)
+                continue;
+            out << s;
+            out.last().rows.resize(n);
+        }
+        return out;
+    }
     QString text() const
     {
         static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear",
@@ -519,7 +533,7 @@ class tst_generated_kq240 : public QObject
         const int channels = variant == QLatin1String("KQ2401") ? 1 : variant == QLatin1String("KQ2402") ? 2 : 4;
         const QString report = testkit::failing_case<Step>(
             variant, seed, function, sequence(g, channels, clock),
-            [&](const QVector<Step> &steps) { return run_case(variant, steps); });
+            [&](const QVector<Step> &steps) { return run_case(variant, steps); }, 60, &Step::fewer_records);
         if (!report.isEmpty())
             QFAIL(qPrintable(report));
     }

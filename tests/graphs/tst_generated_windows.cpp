@@ -70,6 +70,20 @@ struct Step
     int arg = 0;                 // the radio clicked, the span's index, the code of a poll (-1: the instrument's)
     QVector<Rec> records = {};   // the poll's reading, the upload's records
     QVector<Limits> limits = {}; // none: the alarm switched off
+    // The shrinker's simpler forms: an upload with half its records, or one fewer.
+    static QVector<Step> fewer_records(const Step &s)
+    {
+        QVector<Step> out;
+        if (s.op != Op::Upload || s.records.isEmpty())
+            return out;
+        for (int n : {int(s.records.size()) / 2, int(s.records.size()) - 1}) {
+            if (!out.isEmpty() && out.last().records.size() == n)
+                continue;
+            out << s;
+            out.last().records.resize(n);
+        }
+        return out;
+    }
     QString text() const
     {
         static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear",
@@ -914,7 +928,7 @@ class tst_generated_windows : public QObject
         const int first_mode = m.follows ? g.bounded(m.instrument_modes) : 0;
         const QString report = testkit::failing_case<Step>(
             m.name, seed, function, sequence(m, g, clock),
-            [&](const QVector<Step> &steps) { return run_case(m, first_mode, steps); });
+            [&](const QVector<Step> &steps) { return run_case(m, first_mode, steps); }, 60, &Step::fewer_records);
         if (!report.isEmpty())
             QFAIL(qPrintable(report));
     }

@@ -418,16 +418,59 @@ private slots:
     }
 
     // Seeds that once failed, then SENSAVO_SEEDS=N more (testkit::seeds).
+    // A failing book is cut to its fewest records, with the shortest
+    // numbers, that still fail.
     void generated()
     {
         for (quint32 seed : testkit::seeds({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20})) {
             const Book b = generate(seed);
-            const QString f = fault(b);
-            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("seed %1: %2\n%3\nreplay: %4")
-                                                 .arg(seed)
-                                                 .arg(f, listing(b), testkit::replay_command("generated", seed))));
+            const auto run_case = [&](const QVector<Record> &records) {
+                Book cut{b.title, {b.rows.first()}, {b.numbers.value(0)}};
+                for (const Record &r : records) {
+                    cut.rows << r.cells;
+                    cut.numbers << r.numbers;
+                }
+                const QString f = fault(cut);
+                return f.isEmpty() ? f : f + "\n" + listing(cut);
+            };
+            QVector<Record> records;
+            for (int r = 1; r < b.rows.size(); ++r)
+                records << Record{b.rows[r], b.numbers.value(r)};
+            const QString report = testkit::failing_case<Record>("book", seed, "generated", records, run_case, 60,
+                                                                 &Record::simpler);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
         }
     }
+
+private:
+    // A record of a generated book, as the shrinker takes it: its cells and
+    // which of them are number cells.
+    struct Record
+    {
+        QStringList cells;
+        QVector<bool> numbers;
+        // The same record with one cell's number shorter, or in a text cell.
+        static QVector<Record> simpler(const Record &r)
+        {
+            QVector<Record> out;
+            for (int c = 1; c < r.cells.size(); ++c) {
+                const bool number = c < r.numbers.size() && r.numbers[c];
+                if (number) {
+                    out << r;
+                    out.last().numbers[c] = false;
+                }
+                for (const QString &n : testkit::simpler_numbers(r.cells[c])) {
+                    bool ok = false;
+                    const double d = n.toDouble(&ok);
+                    if (number && !(ok && std::isfinite(d)))
+                        continue;
+                    out << r;
+                    out.last().cells[c] = n;
+                }
+            }
+            return out;
+        }
+    };
 };
 
 // A number from the whole domain, as a text a cell may hold.

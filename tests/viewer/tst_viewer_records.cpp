@@ -288,7 +288,8 @@ private slots:
         QVERIFY2(f.isEmpty(), qPrintable(f + "\n" + listing(b)));
     }
 
-    // Seeds 1 to 60 are the fixed ones.
+    // Seeds 1 to 60 are the fixed ones. A failing book is cut to its
+    // fewest records, with the smallest numbers, that still fail.
     void generated()
     {
         QList<quint32> fixed;
@@ -296,12 +297,39 @@ private slots:
             fixed << s;
         for (quint32 seed : testkit::seeds(fixed)) {
             const Book b = generate(seed);
-            const QString f = fault(b);
-            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("seed %1: %2\n%3\n%4")
-                                                 .arg(seed)
-                                                 .arg(f, listing(b), testkit::replay_command("generated", seed))));
+            const auto run_case = [&](const QVector<Record> &records) {
+                Book cut{b.title, {b.rows.first()}, b.numbers};
+                for (const Record &r : records)
+                    cut.rows << r.cells;
+                const QString f = fault(cut);
+                return f.isEmpty() ? f : f + "\n" + listing(cut);
+            };
+            QVector<Record> records;
+            for (int r = 1; r < b.rows.size(); ++r)
+                records << Record{b.rows[r]};
+            const QString report = testkit::failing_case<Record>("book", seed, "generated", records, run_case, 60,
+                                                                 &Record::simpler);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
         }
     }
+
+private:
+    // A record of a generated book, as the shrinker takes it.
+    struct Record
+    {
+        QStringList cells;
+        // The same record with one reading's number smaller.
+        static QVector<Record> simpler(const Record &r)
+        {
+            QVector<Record> out;
+            for (int c = 1; c < r.cells.size(); ++c)
+                for (const QString &n : testkit::simpler_numbers(r.cells[c])) {
+                    out << r;
+                    out.last().cells[c] = n;
+                }
+            return out;
+        }
+    };
 };
 
 QTEST_MAIN(tst_viewer_records)
