@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -124,6 +125,41 @@ Exact exact_reading(double value, int scale)
     if (!std::isfinite(scaled) || std::fabs(scaled) > k_limit)
         return not_exact(value);
     return reduced(Wide(std::llround(scaled)), power_of_ten(scale));
+}
+
+Exact exact_float(float value)
+{
+    if (!std::isfinite(value))
+        return not_exact(double(value));
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return not_exact(double(value));
+    *r.ptr = '\0';
+    // d.ddddddddde±x: at most nine digits.
+    Wide m = 0;
+    int power = 0;
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    bool point = false;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        m = m * 10 + (*p - '0');
+        if (point)
+            --power;
+    }
+    if (*p == 'e')
+        power += std::atoi(p + 1);
+    if (negative)
+        m = -m;
+    if (power >= 0)
+        return power > 29 ? not_exact(double(value)) : reduced(m * power_of_ten(power), 1);
+    return -power > 37 ? not_exact(double(value)) : reduced(m, power_of_ten(-power));
 }
 
 Exact exact_times(const Exact &a, const char *factor)

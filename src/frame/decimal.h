@@ -47,6 +47,10 @@ Exact exact_count(qint64 count, int scale);
 // A reading held as a double that stands for a decimal of at most `scale`
 // decimals (the double nearest it, or a float of it): that decimal.
 Exact exact_reading(double value, int scale);
+// The decimal a float stands for: the shortest that reads back as the same
+// float. Not `ok` when not finite or beyond Wide (above 10^29 or with more
+// than 37 decimals).
+Exact exact_float(float value);
 // a × a decimal factor written out ("3.28", "196.85").
 Exact exact_times(const Exact &a, const char *factor);
 // ℃ to ℉: · 1.8 + 32.
