@@ -118,13 +118,14 @@ struct Model
     // ---- alarms
     // The number compared with the limits, for a reading shown in `in`.
     std::function<Dec(const Rec &, int in)> alarm_value = [](const Rec &r, int) { return r.reading; };
-    // Limits a generated step sets, bounds of their quarters.
+    // Limits a generated step sets, bounds of their quarters (then widened:
+    // generated_limits.h), and the menu's boxes they are typed into.
     int limit_lo = 0, limit_hi = 0;
+    QStringList limit_boxes;
     // Per-mode limits and counters of its own that nothing resets (KQ174).
     bool mode_limits = false;
     // A unit or mode click starts the alarm counts again.
     bool click_resets_counts = false;
-    std::function<void(Menu_dialog *, const QVector<Limits> &)> set_limits;
 };
 
 template <class W>
@@ -168,14 +169,6 @@ inline QStringList radio_names(int n)
     return out;
 }
 
-inline float as_float(Dec d) { return float(as_double(d)); }
-
-// Two limits, upper then lower: the operator's upper and lower entries.
-inline void two_limits(Menu_dialog *menu, const QVector<Limits> &l)
-{
-    emit menu->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower));
-}
-
 inline const QVector<Model> &models()
 {
     static QVector<Model> all;
@@ -209,8 +202,8 @@ inline const QVector<Model> &models()
         m.viewer_choice = [](int w) { return QString("db") + "acz"[w]; };
         m.clear = clean_slot;
         m.limit_lo = 30 * 4, m.limit_hi = 130 * 4;
+        m.limit_boxes = limit_boxes({9});
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -252,12 +245,7 @@ inline const QVector<Model> &models()
         m.clear = clean_slot;
         m.limit_lo = -10 * 4, m.limit_hi = 20000 * 4;
         m.mode_limits = true;
-        m.set_limits = [](Menu_dialog *menu, const QVector<Limits> &l) {
-            QVector<double> v;
-            for (const Limits &x : l)
-                v << as_double(x.upper) << as_double(x.lower);
-            emit menu->send_limit_signal(v);
-        };
+        m.limit_boxes = limit_boxes({12, 13, 14, 15, 16});
         all << m;
     }
     {
@@ -290,8 +278,10 @@ inline const QVector<Model> &models()
         m.clear = clean_slot;
         // Limits in pascal, as the menu's page names them.
         m.limit_lo = 0, m.limit_hi = 4000 * 4;
+        m.limit_boxes = limit_boxes({11});
+        // Compared as a pascal row shows the reading: cut to whole pascals.
+        m.alarm_value = [](const Rec &r, int) { return dec(cut(r.reading, 0)); };
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -322,8 +312,8 @@ inline const QVector<Model> &models()
         m.clear = clear_button;
         // Limits typed in lux, compared with the reading in lux.
         m.limit_lo = 0, m.limit_hi = 20000 * 4;
+        m.limit_boxes = limit_boxes({7});
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -351,11 +341,14 @@ inline const QVector<Model> &models()
         m.box_unit = [](int unit, bool) { return QString(KQ278_UNITS[unit][0]); };
         m.viewer_choice = [](int unit) { return QString(KQ278_UNITS[unit][0]).toLower(); };
         m.clear = clear_button;
-        // The speed in the unit of the moment, the limits not converted.
-        m.alarm_value = [](const Rec &r, int unit) { return mul(r.reading, dec(KQ278_UNITS[unit][1])); };
+        // The speed as its row shows it in the unit of the moment (three
+        // decimals), the limits not converted.
+        m.alarm_value = [](const Rec &r, int unit) {
+            return dec(rounded(mul(r.reading, dec(KQ278_UNITS[unit][1])), 3));
+        };
         m.limit_lo = 0, m.limit_hi = 100 * 4;
+        m.limit_boxes = limit_boxes({8});
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -381,7 +374,7 @@ inline const QVector<Model> &models()
             static_cast<hidsim::Kq291Instrument &>(i).set_level(quint16(scaled(r.reading, 1)));
         };
         m.limit_lo = 30 * 4, m.limit_hi = 130 * 4;
-        m.set_limits = two_limits;
+        m.limit_boxes = limit_boxes({9});
         all << m;
     }
     {
@@ -408,10 +401,7 @@ inline const QVector<Model> &models()
         // The temperature in ℃ against its limits, the humidity against its own.
         m.limit_lo = -40 * 4, m.limit_hi = 80 * 4;
         m.click_resets_counts = true;
-        m.set_limits = [](Menu_dialog *menu, const QVector<Limits> &l) {
-            emit menu->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower), as_float(l[1].upper),
-                                         as_float(l[1].lower));
-        };
+        m.limit_boxes = limit_boxes({6, 5});
         all << m;
     }
     return all;

@@ -25,6 +25,12 @@
 // the latest time (on the stored page every point), and the newest
 // reading's, inside its key axis and its own value axis, left or right.
 //
+// Alarm limits are typed through the window's menu dialog, key by key,
+// over what its boxes take (generated_limits.h: -65535.00 to 200000.00 at
+// two decimals, both ends, +-65535, a reading's own value); a reading is
+// compared as its row shows it (generated_models.h alarm_value), so one
+// equal to a limit is no alarm; the alarm unchecked is no limit.
+//
 // Seeds: testkit::seeds (SENSAVO_SEEDS / SENSAVO_SEED); a failing case is
 // cut to its shortest failing list of steps and printed with the command
 // that replays it. The zone is the process's TZ (ctest runs two).
@@ -367,9 +373,19 @@ class tst_generated_windows : public QObject
         return *time;
     }
 
+    // The values the limits compare a real-time reading with, as its row
+    // shows it (in the first unit), for a limit typed at a reading's own value.
+    static void note_seen(const Model &m, const Rec &x, QVector<Dec> *seen)
+    {
+        *seen << (m.mode_limits ? x.reading : m.alarm_value(x, 0));
+        if (m.name == QLatin1String("KQ257"))
+            *seen << x.second;
+    }
+
     QVector<Step> sequence(const Model &m, QRandomGenerator &g, QRandomGenerator &clock)
     {
         QVector<Step> steps;
+        QVector<Dec> seen;
         quint32 time = T0;
         // Now and then a clock that passes 2^31 during the run, or one near
         // 2^32 (the 24 steps add at most 1200000 s: no wrap).
@@ -385,6 +401,7 @@ class tst_generated_windows : public QObject
                                      : -1;
                 Step poll{Op::Poll, code, {generated_record(m, g, false, time, code)}};
                 poll.records[0].time = clock_turn(m, clock, &time);
+                note_seen(m, poll.records[0], &seen);
                 steps << poll;
             } else if (r < 43) {
                 steps << Step{Op::Start};
@@ -404,6 +421,7 @@ class tst_generated_windows : public QObject
                         s.limits << limit_pair(g, m.limit_lo, m.limit_hi);
                     if (m.name == QLatin1String("KQ257"))
                         s.limits << limit_pair(g, 0, 100 * 4);
+                    widen_limits(s.limits, seen);
                 }
                 steps << s;
             } else if (r < 90) {
@@ -655,7 +673,7 @@ class tst_generated_windows : public QObject
             return check_viewer(r);
         case Op::Limits:
             if (s.limits.isEmpty()) {
-                emit m.menu(r.w.get())->send_T_reset();
+                type_limits(m.menu(r.w.get()), m.limit_boxes, s.limits);
                 if (m.mode_limits) {
                     for (Limits &l : r.limits)
                         l = Limits{dec(100000, 0), dec(0, 0)};
@@ -664,7 +682,9 @@ class tst_generated_windows : public QObject
                     r.reset_counts();
                 }
             } else {
-                m.set_limits(m.menu(r.w.get()), s.limits);
+                const QString typed = type_limits(m.menu(r.w.get()), m.limit_boxes, s.limits);
+                if (!typed.isEmpty())
+                    return "limits typed: " + typed;
                 r.limits = s.limits;
             }
             return QString();
