@@ -27,8 +27,8 @@
 //                 ms (the line only falls silent), past the line's silence
 //                 inside a frame (k_silence_ms, 500 ms) and past the
 //                 upload's time-out (k_upload_timeout_ms, 2000 ms); on a
-//                 port the pause is waited through, here it is the
-//                 silence the link sees
+//                 port the pause passes on the links' test clock, here it
+//                 is the silence the link sees
 //   reads         one byte each up to 700 (past the port's 512-byte read
 //                 buffer), split at any byte, several frames in one
 //   noise         up to 8 s of the line at 9600 baud (7680 bytes), with

@@ -1,6 +1,7 @@
 #include "generated.h"
 #include "line_steps.h"
 #include "serialsim.h"
+#include "test_clock.h"
 #include "testkit.h"
 
 #include "usart_interface/port_list.h"
@@ -720,6 +721,11 @@ private:
             if (s.command == 2 && quint8(s.bytes[3]) <= 58)
                 last_frames << good;
         }
+        // The links' clock ten times faster, jumped over the time the test
+        // waits through: the line's 500 ms silence and the upload's 2000 ms
+        // time-out come in real milliseconds, and at any moment the test
+        // waits (inside a frame too), which none of the checks depend on.
+        testkit::LinkClock clock(0.1);
         std::unique_ptr<SerialThermometer> sim;
         usart_interface link;   // the upload's own time-out, 2000 ms
         auto open = [&] {
@@ -742,8 +748,6 @@ private:
         // Everything written has been read (and a frame held has stalled:
         // it waits for its rest, with no frame behind it).
         qint64 written = link.rx.taken();
-        QElapsedTimer since_write;
-        since_write.start();
         auto all_read = [&](bool nothing_held) {
             return testkit::wait_until(
                 [&] { return link.rx.taken() == written && !(nothing_held && !link.rx.settled()); }, 10000);
@@ -763,12 +767,11 @@ private:
             fault = open();
             return fault.isEmpty();
         };
-        // A pause is the line's input: waited through from the last byte written.
+        // A pause is the line's input: let pass on the clock.
         auto silence = [&](int ms) {
             if (!all_read(true))
                 return false;
-            if (ms > since_write.elapsed())
-                QTest::qWait(int(ms - since_write.elapsed()));
+            clock.pass(ms);
             return true;
         };
         const bool played = serial_line::play(
@@ -776,7 +779,6 @@ private:
             [&](const QByteArray &read) {
                 sim->send_raw(read);
                 written += read.size();
-                since_write.restart();
             },
             [&](const Step &s) { return s.kind == Step::Silence ? silence(s.pause_ms) : lost(); });
         // A frame still held at the end is given up when the port goes.
