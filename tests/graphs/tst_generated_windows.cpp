@@ -314,6 +314,8 @@ class tst_generated_windows : public QObject
         Rec r{time, m.reading(g, stored), mode};
         if (m.second_reading)
             r.second = m.second_reading(g);
+        if (m.bit_pattern)
+            m.bit_pattern(r);
         return r;
     }
 
@@ -508,7 +510,8 @@ class tst_generated_windows : public QObject
             }
             return;
         }
-        if (r.limits.isEmpty())
+        // Nothing is compared for a reading marked unreadable.
+        if (r.limits.isEmpty() || !shown_held(m, x, in))
             return;
         const Dec values[2] = {m.alarm_value(x, in), x.second};
         for (int k = 0; k < r.limits.size() && k < 2; ++k) {
@@ -728,6 +731,20 @@ class tst_generated_windows : public QObject
             const bool odd = m.modes && !r.in_range(x.mode);
             if (in >= 0 && !odd) {
                 const int row_in = m.modes ? x.mode : in;
+                if (!shown_held(m, x, row_in)) {
+                    // Marked as the viewer marks it; the start of the number
+                    // only, for a float the test holds no decimal of.
+                    // A row keeps the language it was marked in.
+                    const QString got = window_kit::cell_text(t, i, 1);
+                    bool ok = false;
+                    for (const QString &mark : {QStringLiteral("unreadable: "), QStringLiteral("无法读取：")}) {
+                        const QString want = unreadable_cell(m, x, row_in, m.text_decimals(row_in, stored), mark);
+                        ok = ok || (x.special == NoDec::Huge ? got.startsWith(want) : got == want);
+                    }
+                    if (!ok)
+                        return at + "value " + got + ", sent " + unreadable_cell(m, x, row_in, m.text_decimals(row_in, stored));
+                    continue;
+                }
                 const QString want = text_with(m.value(x.reading, row_in), m.text_decimals(row_in, stored))
                                      + m.value_suffix(row_in, x.mode, stored);
                 if (window_kit::cell_text(t, i, 1) != want)
@@ -764,8 +781,8 @@ class tst_generated_windows : public QObject
         QVector<double> keys;   // the rows' times
         for (int i = 0; i < rows.size(); ++i) {
             const Rec &x = rows[i];
-            if (m.modes && x.mode != r.shown)
-                continue;
+            if ((m.modes && x.mode != r.shown) || !shown_held(m, x, in))
+                continue;   // another mode's, or a row marked unreadable
             const Dec v = m.value(x.reading, in);
             values << v;
             humidity << x.second;
@@ -818,10 +835,14 @@ class tst_generated_windows : public QObject
         }
 
         // The dial: the last reading in the unit on view (or its own mode).
-        if (r.have_last) {
+        const int dial_in = m.modes ? r.last.mode : r.shown;
+        if (r.have_last && dial_in >= 0 && !shown_held(m, r.last, dial_in)) {
+            const QString text = r.get<GaugeSpeed>("gunspeed")->value_text();
+            if (!text.isEmpty())
+                return "dial " + text + " for a reading marked unreadable";
+        } else if (r.have_last) {
             const GaugeSpeed *dial = r.get<GaugeSpeed>("gunspeed");
             const QString text = dial->value_text();
-            const int dial_in = m.modes ? r.last.mode : r.shown;
             const Dec exact = m.exact(r.last.reading, dial_in);
             const int dd = decimals_of(text);
             // A window that cuts its rows to the unit's decimals may show the
@@ -885,9 +906,10 @@ class tst_generated_windows : public QObject
                      out << y.rec;
                  return out;
              }()) {
-            if (r.m.modes && x.mode != r.shown)
+            const int in = r.stored_page ? r.m.stored_unit(r.shown) : r.shown;
+            if ((r.m.modes && x.mode != r.shown) || !shown_held(r.m, x, in))
                 continue;
-            values << r.m.value(x.reading, r.stored_page ? r.m.stored_unit(r.shown) : r.shown);
+            values << r.m.value(x.reading, in);
             humidity << x.second;
             points += (!r.stored_page || x.time != 0 || r.m.stored_by_number) ? 1 : 0;
         }
