@@ -2,6 +2,13 @@
 // cell by cell, and through a window's table layout) beside libxlsxwriter
 // alone writing the same cells in constant-memory mode, in the same run.
 // Prints times, ratios and the peak memory each run adds.
+// Then, for a day, three rounds of each path in turn with the process's
+// own CPU (user, system), page faults and context switches per run, and
+// libxlsxwriter writing the same cells the module's way (into a temporary
+// file, then copied beside the target and renamed over it): where the wall
+// time goes that no instruction count shows.
+//   BENCH_EXPORT_DIR=dir   writes there instead of a temporary folder
+#include "common/safe_file.h"
 #include "frame/model_frame.h"
 #include "workbook/workbook.h"
 
@@ -12,9 +19,15 @@
 #include <QFileInfo>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include <xlsxwriter.h>
 
@@ -105,6 +118,8 @@ bool module_cells(const QString &path, int rows)
 
 bool raw_cells(const QString &path, int rows)
 {
+    if (path.isEmpty())
+        return false;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
@@ -133,6 +148,36 @@ bool raw_cells(const QString &path, int rows)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
+// libxlsxwriter into a temporary file, copied beside the target and renamed
+// over it: the module's handling of the file without the module.
+bool raw_then_copied(const QString &path, int rows)
+{
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/bench-XXXXXX.xlsx"));
+    if (!temp.open())
+        return false;
+    temp.close();
+    if (!raw_cells(temp.fileName(), rows))
+        return false;
+    const QString made = temp.fileName();
+    return safe_file::replace(path, [&made](const QString &to, QString *why) {
+        return safe_file::copy_into(made, to, why);
+    });
+}
+
+// A table as the window holds it: value and unit in one text.
+void fill_table(QTableWidget &table, int rows)
+{
+    for (int i = 0; i < rows; ++i) {
+        const Row r = row_at(i);
+        table.setItem(i, 0, new QTableWidgetItem(r.time));
+        auto *t = new QTableWidgetItem(QString::number(r.temp, 'f', 2) + QStringLiteral("℃"));
+        if (r.alarm)
+            t->setBackground(QBrush(Qt::red, Qt::SolidPattern));
+        table.setItem(i, 1, t);
+        table.setItem(i, 2, new QTableWidgetItem(QString::number(r.humi, 'f', 1) + QStringLiteral("%RH")));
+    }
+}
+
 // The window's path: a table as the window holds it, through its layout.
 bool window_layout(const QString &path, const QTableWidget &table)
 {
@@ -149,12 +194,87 @@ void print(const char *what, int rows, const Result &r, const Result &floor)
 
 }
 
+// One run's wall time and what the process spent on it.
+struct Cost
+{
+    double wall = 0, user = 0, sys = 0;
+    long minflt = 0, voluntary = 0, involuntary = 0;
+};
+
+double seconds_of(const timeval &t)
+{
+    return t.tv_sec + t.tv_usec / 1e6;
+}
+
+Cost cost_of(const QString &path, const std::function<bool()> &run)
+{
+    QFile::remove(path);
+    rusage a{}, b{};
+    getrusage(RUSAGE_SELF, &a);
+    QElapsedTimer clock;
+    clock.start();
+    if (!run())
+        std::fprintf(stderr, "write failed: %s\n", qPrintable(path));
+    Cost c;
+    c.wall = clock.nsecsElapsed() / 1e9;
+    getrusage(RUSAGE_SELF, &b);
+    c.user = seconds_of(b.ru_utime) - seconds_of(a.ru_utime);
+    c.sys = seconds_of(b.ru_stime) - seconds_of(a.ru_stime);
+    c.minflt = b.ru_minflt - a.ru_minflt;
+    c.voluntary = b.ru_nvcsw - a.ru_nvcsw;
+    c.involuntary = b.ru_nivcsw - a.ru_nivcsw;
+    return c;
+}
+
+void print_cost(const char *what, const Cost &c, const Cost &floor)
+{
+    std::printf("  %-30s wall %6.3f s %5.2fx  user %6.3f  sys %6.3f  cpu/wall %4.2f  faults %6ld  "
+                "switches %ld+%ld\n",
+                what, c.wall, c.wall / floor.wall, c.user, c.sys, (c.user + c.sys) / c.wall, c.minflt, c.voluntary,
+                c.involuntary);
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString out = dir.filePath("out.xlsx");
+    QTemporaryDir tmp;
+    const QString where = qEnvironmentVariable("BENCH_EXPORT_DIR");
+    const QString out = (where.isEmpty() ? tmp.path() : where) + QStringLiteral("/out.xlsx");
+    if (argc > 1 && QByteArray(argv[1]) == "--rounds") {
+        // Only the round-by-round comparison (callgrind runs one path: --only raw|copied|layout).
+        const QByteArray only = argc > 3 && QByteArray(argv[2]) == "--only" ? QByteArray(argv[3]) : QByteArray();
+        const int rows = 86400;
+        QTableWidget table(rows, 3);
+        fill_table(table, rows);
+        if (only == "raw")
+            return raw_cells(out, rows) ? 0 : 1;
+        if (only == "copied")
+            return raw_then_copied(out, rows) ? 0 : 1;
+        if (only == "layout")
+            return window_layout(out, table) ? 0 : 1;
+        std::vector<double> ratios, copied_ratios;
+        for (int round = 1; round <= 3; ++round) {
+            std::printf("round %d, %d rows, writing to %s\n", round, rows, qPrintable(out));
+            const Cost raw = cost_of(out, [&] { return raw_cells(out, rows); });
+            const Cost copied = cost_of(out, [&] { return raw_then_copied(out, rows); });
+            const Cost layout = cost_of(out, [&] { return window_layout(out, table); });
+            const Cost raw2 = cost_of(out, [&] { return raw_cells(out, rows); });
+            const Cost floor = raw.wall < raw2.wall ? raw : raw2;
+            print_cost("libxlsxwriter alone", raw, floor);
+            print_cost("libxlsxwriter alone, again", raw2, floor);
+            print_cost("libxlsxwriter, copied + renamed", copied, floor);
+            print_cost("window layout (unit pairs)", layout, floor);
+            ratios.push_back(layout.wall / floor.wall);
+            copied_ratios.push_back(copied.wall / floor.wall);
+            std::fflush(stdout);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::sort(copied_ratios.begin(), copied_ratios.end());
+        std::printf("median wall ratio: window layout %.2fx, libxlsxwriter copied + renamed %.2fx\n", ratios[1],
+                    copied_ratios[1]);
+        return 0;
+    }
     std::printf("export benchmark (ratios against libxlsxwriter alone, same cells, same run)\n");
     for (int rows : {86400, 604800}) {
         // Each writer twice, alternating; the better time of the two counts.
@@ -172,15 +292,7 @@ int main(int argc, char *argv[])
         if (rows == 86400) {
             QTableWidget table(rows, 3);
             table.setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Temp"), QStringLiteral("Humi")});
-            for (int i = 0; i < rows; ++i) {
-                const Row r = row_at(i);
-                table.setItem(i, 0, new QTableWidgetItem(r.time));
-                auto *t = new QTableWidgetItem(QString::number(r.temp, 'f', 2) + QStringLiteral("℃"));
-                if (r.alarm)
-                    t->setBackground(QBrush(Qt::red, Qt::SolidPattern));
-                table.setItem(i, 1, t);
-                table.setItem(i, 2, new QTableWidgetItem(QString::number(r.humi, 'f', 1) + QStringLiteral("%RH")));
-            }
+            fill_table(table, rows);
             const Result layout = measure(out, [&] { return window_layout(out, table); });
             print("window layout (unit pairs)", rows, layout, raw);
         }

@@ -65,6 +65,8 @@ KQ174_INTERFACE::KQ174_INTERFACE(QWidget *parent)
 
     statistics.add_channel();   // 0: real time
     statistics.add_channel();   // 1: stored records
+    statistics.set_decimals(0, 1);   // tenths
+    statistics.set_decimals(1, 1);
     threshold_reset();
 
     // Built at its first opening: most runs never open it.
@@ -160,12 +162,12 @@ void KQ174_INTERFACE::mode_alarm(double value, quint8 mode)
     const int upper_at = 2 * int(mode);
     if (mode >= kq174::MODE_COUNT || upper_at + 1 >= mode_limits.size())
         return;
-    const double v = value;
-    if (v > mode_limits[upper_at]) {
+    // As the row shows it (tenths) against the limits as typed.
+    if (compare_with_limit(value, 1, mode_limits[upper_at]) > 0) {
         app_env::play_sound(DATA_STATISTICS::HIGH_SOUND);
         ++high_alarm_count;
     }
-    if (v < mode_limits[upper_at + 1]) {
+    if (compare_with_limit(value, 1, mode_limits[upper_at + 1]) < 0) {
         app_env::play_sound(DATA_STATISTICS::LOW_SOUND);
         ++low_alarm_count;
     }

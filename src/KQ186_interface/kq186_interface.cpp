@@ -11,9 +11,12 @@
 #include "usb_help/hid_interdace.h"
 
 #include <QDebug>
+
+#include <cmath>
 #include <QRadioButton>
 
-// The graphs keep readings in Pa and show them in the unit of `index`.
+// The graphs keep readings in Pa and show them in the unit of `index`; a
+// reading its row shows as unreadable is NaN there: no point, no sample.
 static std::function<double(double)> pa_to_shown(quint8 index)
 {
     return [index](double pa) { return kq186::convert(index, float(pa)); };
@@ -67,12 +70,13 @@ KQ186_INTERFACE::KQ186_INTERFACE(QWidget *parent)
     // 2: real time in Pa, the unit the limits are typed in, whatever unit
     // is shown; its alarm counts are the ones shown.
     statistics.add_channel();
+    statistics.set_decimals(2, 0);   // as a Pa row shows it
 
     // Built at its first opening: most runs never open it.
     frame->set_menu(6, [this](Menu_dialog *menu_dialog) {
         connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ186_INTERFACE::set_stamp_slot);
         connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ186_INTERFACE::threshold_reset);
-        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+        connect(menu_dialog, QOverload<double, double>::of(&Menu_dialog::send_limit_signal), this,
                 &KQ186_INTERFACE::set_limit_slot);
     });
 
@@ -121,7 +125,7 @@ void KQ186_INTERFACE::KQ186_preview_BMP(QPrinter *printer) { frame->paint_pictur
 void KQ186_INTERFACE::KQ186_preview_table(QPrinter *printer) { frame->paint_table(printer); }
 void KQ186_INTERFACE::clear_all_data() { frame->clear_all_data(); }
 
-void KQ186_INTERFACE::set_limit_slot(float first_data, float second_data)
+void KQ186_INTERFACE::set_limit_slot(double first_data, double second_data)
 {
     statistics.set_limit(2, first_data, second_data);
 }
@@ -283,6 +287,9 @@ void KQ186_INTERFACE::get_rt_data(QQueue<quint16> queue)
         show_in_unit();
     check_unit_radio(unit_index);
 
+    // NaN when the row shows the reading as unreadable (no finite number,
+    // or one the viewer cannot hold): then in no box, graph or alarm, and
+    // the dial shows no number.
     const double value = kq186::convert(unit_index, rt.pa);
     // A stamp of 0 is no time: the row and the point take the PC's.
     const quint32 time = frame::stamp_or_now(rt.time);
@@ -297,9 +304,16 @@ void KQ186_INTERFACE::get_rt_data(QQueue<quint16> queue)
     ui->gunspeed->setValue(value);
     dial_pa = rt.pa;
     dial_set = true;
-    statistics.data_update(0, value);
-    if (statistics.data_update(2, double(rt.pa)) != DATA_STATISTICS::NO_ALARM)
-        frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
+    if (std::isnan(value)) {
+        qWarning() << "KQ186 reading" << kq186::convert_text(unit_index, rt.pa)
+                   << "is no number the table can hold: shown as unreadable";
+    } else {
+        statistics.data_update(0, value);
+        // The limits are pascal: the reading as a Pa row shows it.
+        const double pa = kq186::convert(2, rt.pa);
+        if (statistics.data_update(2, std::isnan(pa) ? double(rt.pa) : pa) != DATA_STATISTICS::NO_ALARM)
+            frame::mark_alarm(ui->RT_table_data, ui->RT_table_data->rowCount() - 1);
+    }
     show_rt_statistics();
 }
 
@@ -317,7 +331,8 @@ void KQ186_INTERFACE::get_save_data(QQueue<quint16> queue)
         const double value = kq186::convert(unit_index, s.pa);
         add_read_table_row(s.time, s.pa);
         KQ186_set_save_data_plot(s.time, double(s.pa));
-        statistics.data_update(1, value);
+        if (!std::isnan(value))
+            statistics.data_update(1, value);
         frame::show_statistics(this, statistics.items[1], QString(), false, kq186::k_most_decimals,
                                shown_decimals());
     }

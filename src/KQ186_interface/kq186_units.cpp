@@ -5,10 +5,9 @@
 
 #include <QByteArray>
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace kq186 {
 
@@ -31,64 +30,25 @@ const Unit k_units[unit_count] = {
     {"cmH2O", "0.0101972", 1},
 };
 
-using frame::Wide;
-using frame::power_of_ten;
-
-// A decimal m · 10^e.
-struct Decimal
+// The reading in `u`, cut toward zero to `decimals`: the decimal the float
+// stands for times the unit's factor, in exact integers (frame/decimal.h).
+// Not finite, or too large for exact integers: no text (far beyond any
+// pressure the meter reads, and no number the viewer holds).
+bool cut_text(const Unit *u, int decimals, float pa, QString *text)
 {
-    Wide m = 0;
-    int e = 0;
-};
-
-// Plain decimal text ("0.0001450377", "-1.2345e+03") as digits and exponent.
-Decimal parse_decimal(const char *text)
-{
-    Decimal d;
-    bool negative = false;
-    bool point = false;
-    const char *p = text;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
-    for (; *p && *p != 'e'; ++p) {
-        if (*p == '.') {
-            point = true;
-            continue;
-        }
-        d.m = d.m * 10 + (*p - '0');
-        if (point)
-            --d.e;
-    }
-    if (*p == 'e')
-        d.e += std::atoi(p + 1);
-    if (negative)
-        d.m = -d.m;
-    return d;
-}
-
-// The reading in 10^-decimals of the unit, cut toward zero; false when it
-// is too large for exact integers (far beyond any pressure the meter reads).
-bool cut_exactly(const Unit *u, int decimals, float pa, Wide *out)
-{
-    char text[64];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, pa, std::chars_format::scientific);
-    if (r.ec != std::errc())
-        return false;
-    *r.ptr = '\0';
-    const Decimal reading = parse_decimal(text);   // at most 9 digits
-    const Decimal factor = u && u->factor ? parse_decimal(u->factor) : Decimal{1, 0};   // at most 7 digits
-    const Wide product = reading.m * factor.m;     // below 10^16
-    const int shift = reading.e + factor.e + decimals;
-    if (shift >= 0) {
-        if (shift > 20)
-            return false;
-        *out = product * power_of_ten(shift);
+    // Below a millionth of a pascal (subnormals among them) every unit
+    // shows 0 at its decimals: the factors are at most 1, the decimals 3.
+    if (std::fabs(pa) < 1e-6f) {
+        *text = frame::units_text(0, decimals);
         return true;
     }
-    // Integer division cuts toward zero, and a cut to zero is +0.
-    *out = -shift > 36 ? Wide(0) : product / power_of_ten(-shift);
+    frame::Exact e = frame::exact_float(pa);
+    if (u && u->factor)
+        e = frame::exact_times(e, u->factor);
+    frame::Wide units = 0;
+    if (!e.ok || !frame::quotient_units(e.num, e.den, decimals, true, &units))
+        return false;
+    *text = frame::units_text(units, decimals);
     return true;
 }
 
@@ -119,24 +79,28 @@ int unit_decimals(int index)
     return u ? u->decimals : 0;
 }
 
-double convert(int index, float pa)
-{
-    if (!std::isfinite(pa))
-        return double(pa);
-    const Unit *u = unit(index);
-    const int decimals = unit_decimals(index);
-    Wide scaled = 0;
-    if (!cut_exactly(u, decimals, pa, &scaled)) {
-        const double factor = u && u->factor ? QByteArray(u->factor).toDouble() : 1.0;
-        const double scale = std::pow(10.0, decimals);
-        return std::trunc(double(pa) * factor * scale) / scale;
-    }
-    return double(scaled) / std::pow(10.0, decimals);
-}
-
 QString convert_text(int index, float pa)
 {
-    return QString::number(convert(index, pa), 'f', unit_decimals(index));
+    if (std::isnan(pa))
+        return QStringLiteral("nan");
+    if (std::isinf(pa))
+        return pa > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    const int decimals = unit_decimals(index);
+    QString text;
+    if (!cut_text(unit(index), decimals, pa, &text)) {
+        const Unit *u = unit(index);
+        const double factor = u && u->factor ? QByteArray(u->factor).toDouble() : 1.0;
+        text = QString::number(std::trunc(double(pa) * factor * std::pow(10.0, decimals)) / std::pow(10.0, decimals),
+                               'f', decimals);
+    }
+    return text;
+}
+
+double convert(int index, float pa)
+{
+    const QString text = convert_text(index, pa);
+    return frame::holds_number(text) && std::isfinite(pa) ? text.toDouble()
+                                                          : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool decode_realtime(const QQueue<quint16> &words, RealTime *out)

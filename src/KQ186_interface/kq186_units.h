@@ -30,16 +30,17 @@ const Unit *unit(int index);
 QString unit_name(int index);
 // Decimals of an index (0 for an unknown one).
 int unit_decimals(int index);
-// `pa` in unit `index`, cut toward zero to its decimals. The cut is made
-// on the decimal the reading stands for (the shortest decimal that reads
-// back as the same float) times the unit's decimal factor, in integers, so
-// a reading exact in a unit shows exactly (10 Pa is 0.1 hPa, not 0.0). The
-// result is the double nearest that decimal: printed to the unit's
-// decimals it gives the decimal's digits. An unknown index gives the
-// pascal value, cut to an integer; a value that is not finite stays as it is.
-double convert(int index, float pa);
-// The same, as the text the window shows.
+// `pa` in unit `index` as its row shows it: the decimal the float stands
+// for (the shortest that reads back as it) times the unit's decimal factor,
+// cut toward zero to the unit's decimals in exact integers (10 Pa is 0.1
+// hPa, not 0.0). "nan", "inf", "-inf" for no finite number; a number the
+// viewer's model cannot hold (10^15 or more) is written out all the same,
+// and the row marks it unreadable (frame::set_value_text). An unknown index
+// gives the pascal value, cut to an integer.
 QString convert_text(int index, float pa);
+// The double nearest that text, the value graphs, boxes and the dial take;
+// NaN for a reading the row shows as unreadable.
+double convert(int index, float pa);
 
 struct RealTime
 {

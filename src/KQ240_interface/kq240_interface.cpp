@@ -86,8 +86,10 @@ KQ240_INTERFACE::KQ240_INTERFACE(QWidget *parent)
     }
     // 0-3 real time, 4-7 stored, in ℃ for the limits; 8-15 the same
     // channels as their rows show them, for the fields.
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         statistics.add_channel();
+        statistics.set_decimals(i, 1);   // tenths
+    }
 
     // Built at its first opening: most runs never open it.
     m_frame->set_menu(0, [this](Menu_dialog *menu_dialog) {

@@ -88,8 +88,8 @@ KQ257_INTERFACE::KQ257_INTERFACE(QWidget *parent)
     m_frame->set_menu(1, [this](Menu_dialog *menu_dialog) {
         connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ257_INTERFACE::set_stamp_slot);
         connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ257_INTERFACE::threshold_reset);
-        connect(menu_dialog, SIGNAL(send_limit_signal(float,float,float,float)),
-                this, SLOT(set_limit_slot(float,float,float,float)));
+        connect(menu_dialog, SIGNAL(send_limit_signal(double,double,double,double)),
+                this, SLOT(set_limit_slot(double,double,double,double)));
     });
 
     ui->radioButton->setChecked(true);
@@ -404,7 +404,7 @@ void KQ257_INTERFACE::KQ257_plot_widget_init(QCustomPlot *plot, bool right_axis,
 
 // ------------------------------------------------------------------ limits and units
 
-void KQ257_INTERFACE::set_limit_slot(float first_data, float second_data, float third_data, float fourth_data)
+void KQ257_INTERFACE::set_limit_slot(double first_data, double second_data, double third_data, double fourth_data)
 {
     statistics.set_limit(0, first_data, second_data);
     statistics.set_limit(1, third_data, fourth_data);

@@ -80,7 +80,7 @@ public slots:
 
     void get_rt_data(QQueue<quint16> queue);
     void get_save_data(QQueue<quint16> queue);
-    void set_limit_slot(float first_data, float second_data, float third_data, float fourth_data);
+    void set_limit_slot(double first_data, double second_data, double third_data, double fourth_data);
     void on_radioButton_clicked();
     void on_radioButton_2_clicked();
 

@@ -68,7 +68,7 @@ KQ263_INTERFACE::KQ263_INTERFACE(QWidget *parent)
     frame->set_menu(2, [this](Menu_dialog *menu_dialog) {
         connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ263_INTERFACE::set_stamp_slot);
         connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ263_INTERFACE::threshold_reset);
-        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+        connect(menu_dialog, QOverload<double, double>::of(&Menu_dialog::send_limit_signal), this,
                 &KQ263_INTERFACE::set_limit_slot);
     });
 
@@ -123,7 +123,7 @@ void KQ263_INTERFACE::KQ263_preview_table(QPrinter *printer) { frame->paint_tabl
 void KQ263_INTERFACE::clear_all_data() { frame->clear_all_data(); }
 void KQ263_INTERFACE::get_save_data(QQueue<quint16>) {}
 
-void KQ263_INTERFACE::set_limit_slot(float first_data, float second_data)
+void KQ263_INTERFACE::set_limit_slot(double first_data, double second_data)
 {
     statistics.set_limit(2, first_data, second_data);
 }

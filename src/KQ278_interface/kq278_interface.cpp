@@ -78,12 +78,14 @@ KQ278_INTERFACE::KQ278_INTERFACE(QWidget *parent)
 
     statistics.add_channel();   // 0: real time, in the selected unit
     statistics.add_channel();   // 1: stored records, in m/s
+    statistics.set_decimals(0, kq278::k_row_decimals);
+    statistics.set_decimals(1, kq278::k_row_decimals);
 
     // Built at its first opening: most runs never open it.
     frame->set_menu(3, [this](Menu_dialog *menu_dialog) {
         connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ278_INTERFACE::set_stamp_slot);
         connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ278_INTERFACE::threshold_reset);
-        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+        connect(menu_dialog, QOverload<double, double>::of(&Menu_dialog::send_limit_signal), this,
                 &KQ278_INTERFACE::set_limit_slot);
     });
 
@@ -131,7 +133,7 @@ void KQ278_INTERFACE::KQ278_preview_BMP(QPrinter *printer) { frame->paint_pictur
 void KQ278_INTERFACE::KQ278_preview_table(QPrinter *printer) { frame->paint_table(printer); }
 void KQ278_INTERFACE::clear_all_data() { frame->clear_all_data(); }
 
-void KQ278_INTERFACE::set_limit_slot(float first_data, float second_data)
+void KQ278_INTERFACE::set_limit_slot(double first_data, double second_data)
 {
     statistics.set_limit(0, first_data, second_data);
 }

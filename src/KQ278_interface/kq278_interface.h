@@ -67,7 +67,7 @@ public slots:
 
     void set_stamp_slot(int time_stamp);
     void threshold_reset();
-    void set_limit_slot(float first_data, float second_data);
+    void set_limit_slot(double first_data, double second_data);
     void receive_data_over();
 
     void SAVE_BMP_Slot();

@@ -65,7 +65,7 @@ KQ285_INTERFACE::KQ285_INTERFACE(QWidget *parent)
     frame->set_menu(4, [this](Menu_dialog *menu_dialog) {
         connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ285_INTERFACE::set_stamp_slot);
         connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ285_INTERFACE::threshold_reset);
-        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+        connect(menu_dialog, QOverload<double, double>::of(&Menu_dialog::send_limit_signal), this,
                 &KQ285_INTERFACE::set_limit_slot);
     });
 
@@ -119,7 +119,7 @@ void KQ285_INTERFACE::KQ285_preview_BMP(QPrinter *printer) { frame->paint_pictur
 void KQ285_INTERFACE::KQ285_preview_table(QPrinter *printer) { frame->paint_table(printer); }
 void KQ285_INTERFACE::clear_all_data() { frame->clear_all_data(); }
 
-void KQ285_INTERFACE::set_limit_slot(float first_data, float second_data)
+void KQ285_INTERFACE::set_limit_slot(double first_data, double second_data)
 {
     statistics.set_limit(0, first_data, second_data);
 }

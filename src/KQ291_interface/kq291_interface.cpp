@@ -87,12 +87,13 @@ KQ291_INTERFACE::KQ291_INTERFACE(QWidget *parent)
 
     statistics.add_channel();   // 0: real time
     statistics.add_channel();   // 1: stored records
+    statistics.set_decimals(0, 1);   // tenths of a dB
 
     // Built at its first opening: most runs never open it.
     frame->set_menu(4, [this](Menu_dialog *menu_dialog) {
         connect(menu_dialog, &Menu_dialog::send_stamp, this, &KQ291_INTERFACE::set_stamp_slot);
         connect(menu_dialog, &Menu_dialog::send_T_reset, this, &KQ291_INTERFACE::threshold_reset);
-        connect(menu_dialog, QOverload<float, float>::of(&Menu_dialog::send_limit_signal), this,
+        connect(menu_dialog, QOverload<double, double>::of(&Menu_dialog::send_limit_signal), this,
                 &KQ291_INTERFACE::set_limit_slot);
     });
 
@@ -140,7 +141,7 @@ void KQ291_INTERFACE::KQ291_preview_BMP(QPrinter *printer) { frame->paint_pictur
 void KQ291_INTERFACE::KQ291_preview_table(QPrinter *printer) { frame->paint_table(printer); }
 void KQ291_INTERFACE::clear_all_data() { frame->clear_all_data(); }
 
-void KQ291_INTERFACE::set_limit_slot(float first_data, float second_data)
+void KQ291_INTERFACE::set_limit_slot(double first_data, double second_data)
 {
     statistics.set_limit(0, first_data, second_data);
 }

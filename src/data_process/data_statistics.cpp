@@ -1,6 +1,7 @@
 #include "data_statistics.h"
 
 #include "common/app_env.h"
+#include "frame/decimal.h"
 
 #include <cmath>
 
@@ -17,6 +18,31 @@ void DATA_STATISTICS::set_limit(int index, double upper, double lower)
     STATISTICS_ITEM &item = items[index];
     item.upper_limit = upper;
     item.lower_limit = lower;
+    item.limits_set = true;
+}
+
+void DATA_STATISTICS::set_decimals(int index, int decimals)
+{
+    items[index].decimals = decimals;
+}
+
+int compare_with_limit(double reading, int decimals, double limit)
+{
+    if (std::isnan(reading))
+        return 0;
+    // Both as decimals: the reading at its row's decimals, the limit at the
+    // box's (a limit sent as a float, 25.3 as 25.2999992, is the 25.30 typed).
+    const frame::Exact r = frame::exact_reading(reading, decimals);
+    const frame::Exact l = frame::exact_reading(limit, k_limit_decimals);
+    if (!r.ok || !l.ok) {
+        // Beyond exact integers (or infinite): far from any typed limit.
+        const double a = frame::rounded_value(r, decimals);
+        return a < limit ? -1 : a > limit ? 1 : 0;
+    }
+    // r.num / r.den against l.num / l.den, both dens positive powers of ten
+    // (reduced): cross products stay below 2^127 for readings below 10^18.
+    const frame::Wide left = r.num * l.den, right = l.num * r.den;
+    return left < right ? -1 : left > right ? 1 : 0;
 }
 
 void DATA_STATISTICS::reset_limit()
@@ -24,8 +50,9 @@ void DATA_STATISTICS::reset_limit()
     for (STATISTICS_ITEM &item : items) {
         item.high_count = 0.0;
         item.low_count = 0.0;
-        item.upper_limit = k_no_upper_limit;
-        item.lower_limit = k_no_lower_limit;
+        item.upper_limit = 65535.0;
+        item.lower_limit = -65535.0;
+        item.limits_set = false;
     }
 }
 
@@ -42,14 +69,16 @@ quint8 DATA_STATISTICS::data_update(int index, double x)
         item.min = x;
     item.mean = (x - item.mean) / double(item.samples.size()) + item.mean;
 
+    if (!item.limits_set)
+        return NO_ALARM;
     // The low test comes first: a value below the lower limit is never
     // also counted as high, even with inverted limits.
-    if (x < item.lower_limit && item.lower_limit != k_no_lower_limit) {
+    if (compare_with_limit(x, item.decimals, item.lower_limit) < 0) {
         item.low_count += 1.0;
         app_env::play_sound(LOW_SOUND);
         return LOW_ALARM;
     }
-    if (x > item.upper_limit && item.upper_limit != k_no_upper_limit) {
+    if (compare_with_limit(x, item.decimals, item.upper_limit) > 0) {
         item.high_count += 1.0;
         app_env::play_sound(HIGH_SOUND);
         return HIGH_ALARM;
@@ -63,6 +92,8 @@ void DATA_STATISTICS::reset_channel(quint16 index)
     STATISTICS_ITEM fresh;
     fresh.upper_limit = items[index].upper_limit;
     fresh.lower_limit = items[index].lower_limit;
+    fresh.limits_set = items[index].limits_set;
+    fresh.decimals = items[index].decimals;
     items[index] = fresh;
 }
 

@@ -173,8 +173,8 @@ QVector<answer_piece> frame_parser::scan(Mode mode)
         p.length = b[start + 3];
         p.bytes = m_held.mid(start, count);
         out << p;
-        if (lost)
-            m_told_until = qMax(m_told_until, m_base + start + count);
+        // A good frame ends the loss told: what comes after it is told anew.
+        m_told_until = lost ? qMax(m_told_until, m_base + start + count) : qMin(m_told_until, m_base + start);
     };
 
     int at = 0;   // everything before it is done with

@@ -3,8 +3,10 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace frame {
@@ -72,22 +74,58 @@ Wide common_divisor(Wide a, Wide b)
     return a;
 }
 
-QString units_text(Wide units, int decimals)
+namespace {
+
+// units · 10^-decimals written into buf (room for 80 characters: a Wide
+// has at most 39 digits, decimals are held below 40); its length.
+int write_units(Wide units, int decimals, char *buf)
 {
+    decimals = std::max(0, std::min(decimals, 39));
     const bool negative = units < 0;
     // The digits of -units, taken one at a time from a negative number, so
-    // that the least Wide writes too.
+    // that the least Wide writes too; from the end of the buffer back.
+    char digits[80];
+    int at = 80;
     Wide v = negative ? units : -units;
-    QString digits;
+    int count = 0;
     do {
-        digits.prepend(QChar('0' - int(v % 10)));
+        digits[--at] = char('0' - int(v % 10));
         v /= 10;
+        ++count;
     } while (v < 0);
-    while (digits.size() <= decimals)
-        digits.prepend(QLatin1Char('0'));
-    if (decimals > 0)
-        digits.insert(digits.size() - decimals, QLatin1Char('.'));
-    return negative && units != 0 ? QLatin1Char('-') + digits : digits;
+    while (count <= decimals) {
+        digits[--at] = '0';
+        ++count;
+    }
+    int n = 0;
+    if (negative && units != 0)
+        buf[n++] = '-';
+    const int whole = count - decimals;
+    std::memcpy(buf + n, digits + at, size_t(whole));
+    n += whole;
+    if (decimals > 0) {
+        buf[n++] = '.';
+        std::memcpy(buf + n, digits + at + whole, size_t(decimals));
+        n += decimals;
+    }
+    return n;
+}
+
+}
+
+QString units_text(Wide units, int decimals)
+{
+    char buf[82];
+    return QString::fromLatin1(buf, write_units(units, decimals, buf));
+}
+
+double units_value(Wide units, int decimals)
+{
+    char buf[82];
+    const int n = write_units(units, decimals, buf);
+    double d = 0;
+    std::from_chars(buf, buf + n, d);
+    return d;
 }
 
 bool quotient_units(Wide num, Wide den, int decimals, bool cut, Wide *units)
@@ -124,6 +162,41 @@ Exact exact_reading(double value, int scale)
     if (!std::isfinite(scaled) || std::fabs(scaled) > k_limit)
         return not_exact(value);
     return reduced(Wide(std::llround(scaled)), power_of_ten(scale));
+}
+
+Exact exact_float(float value)
+{
+    if (!std::isfinite(value))
+        return not_exact(double(value));
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return not_exact(double(value));
+    *r.ptr = '\0';
+    // d.ddddddddde±x: at most nine digits.
+    Wide m = 0;
+    int power = 0;
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    bool point = false;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        m = m * 10 + (*p - '0');
+        if (point)
+            --power;
+    }
+    if (*p == 'e')
+        power += std::atoi(p + 1);
+    if (negative)
+        m = -m;
+    if (power >= 0)
+        return power > 29 ? not_exact(double(value)) : reduced(m * power_of_ten(power), 1);
+    return -power > 37 ? not_exact(double(value)) : reduced(m, power_of_ten(-power));
 }
 
 Exact exact_times(const Exact &a, const char *factor)
@@ -261,26 +334,47 @@ double nearest(const Exact &a)
 
 // ------------------------------------------------------------ readings
 
-ReadResult read_reading(const QString &text, Reading *out)
+namespace {
+
+inline ushort code_of(QChar c) { return c.unicode(); }
+inline ushort code_of(char c) { return uchar(c); }
+
+// read_reading over any run of characters, without a copy of them: the
+// viewer reads every cell of a sheet through it.
+template <typename Ch>
+ReadResult read_chars(const Ch *text, int n, Reading *out)
 {
-    const int n = text.size();
     int i = 0;
     bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        negative = text.at(i++) == QLatin1Char('-');
+    if (i < n && (code_of(text[i]) == '-' || code_of(text[i]) == '+'))
+        negative = code_of(text[i++]) == '-';
     // No finite number: a number all the same, one the model cannot hold.
-    const QString rest = text.mid(i).toLower();
-    if (rest == QLatin1String("inf") || rest == QLatin1String("infinity") || rest == QLatin1String("nan"))
+    const auto rest_is = [&](const char *word) {
+        const int len = int(std::strlen(word));
+        if (n - i != len)
+            return false;
+        for (int k = 0; k < len; ++k) {
+            ushort c = code_of(text[i + k]);
+            if (c >= 'A' && c <= 'Z')
+                c = ushort(c - 'A' + 'a');
+            if (c != uchar(word[k]))
+                return false;
+        }
+        return true;
+    };
+    if (rest_is("inf") || rest_is("infinity") || rest_is("nan"))
         return ReadResult::Unreadable;
-    // The digits without the zeros that lead them, and the power of ten of
-    // the last: the value is digits · 10^power.
-    QByteArray digits;
+    // The digits without the zeros that lead them (where they start, and
+    // how many), and the power of ten of the last: the value is digits ·
+    // 10^power. Digits run on across the point.
     qint64 power = 0;
+    int first_digit = -1, digit_count = 0, point_at = -1;
     bool any = false, point = false;
     for (; i < n; ++i) {
-        const ushort c = text.at(i).unicode();
+        const ushort c = code_of(text[i]);
         if (c == '.' && !point) {
             point = true;
+            point_at = i;
             continue;
         }
         if (c < '0' || c > '9')
@@ -288,21 +382,38 @@ ReadResult read_reading(const QString &text, Reading *out)
         any = true;
         if (point)
             --power;   // a text is at most 2^31 characters: no overflow
-        if (c != '0' || !digits.isEmpty())
-            digits.append(char(c));
+        if (c != '0' || digit_count > 0) {
+            if (digit_count == 0)
+                first_digit = i;
+            ++digit_count;
+        }
     }
     if (!any)
         return ReadResult::NoNumber;
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+    // The k-th significant digit's value.
+    const auto digit = [&](int k) {
+        int at = first_digit + k;
+        if (point_at >= first_digit && at >= point_at)
+            ++at;
+        return int(code_of(text[at]) - '0');
+    };
+    // The first `count` significant digits as a number (count <= 18).
+    const auto leading = [&](int count) {
+        qint64 v = 0;
+        for (int k = 0; k < count; ++k)
+            v = v * 10 + digit(k);
+        return v;
+    };
+    if (i < n && (code_of(text[i]) == 'e' || code_of(text[i]) == 'E')) {
         ++i;
         bool minus = false;
-        if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-            minus = text.at(i++) == QLatin1Char('-');
+        if (i < n && (code_of(text[i]) == '-' || code_of(text[i]) == '+'))
+            minus = code_of(text[i++]) == '-';
         const int first = i;
         qint64 exponent = 0;
         // Held far past any text's length: 10^-1e9 is 0 and 10^1e9 too large whatever the digits.
-        for (; i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9'; ++i)
-            exponent = std::min<qint64>(exponent * 10 + (text.at(i).unicode() - '0'), 1000000000);
+        for (; i < n && code_of(text[i]) >= '0' && code_of(text[i]) <= '9'; ++i)
+            exponent = std::min<qint64>(exponent * 10 + (code_of(text[i]) - '0'), 1000000000);
         if (i == first)
             return ReadResult::NoNumber;
         power += minus ? -exponent : exponent;
@@ -311,19 +422,19 @@ ReadResult read_reading(const QString &text, Reading *out)
         return ReadResult::NoNumber;
     const qint64 written = std::max<qint64>(0, -power);   // decimals as written
     Reading r;
-    if (digits.isEmpty()) {   // zero: its places as written, none once rounded
+    if (digit_count == 0) {   // zero: its places as written, none once rounded
         r.scale = written <= k_max_decimals ? int(written) : 0;
         *out = r;
         return ReadResult::Read;
     }
-    const qint64 whole = qint64(digits.size()) + power;   // digits before the point
+    const qint64 whole = qint64(digit_count) + power;   // digits before the point
     if (whole > k_significant)
         return ReadResult::Unreadable;
     const qint64 kept = k_significant - std::max<qint64>(0, whole);   // decimals the model keeps
     if (written <= kept) {
         // As written: at most 15 digits, and 10^power (power >= 0) only on a
         // number of fewer digits before the point than 15.
-        qint64 units = digits.toLongLong();
+        qint64 units = leading(digit_count);
         for (qint64 p = power; p > 0; --p)
             units *= 10;
         r.units = negative ? -units : units;
@@ -332,9 +443,9 @@ ReadResult read_reading(const QString &text, Reading *out)
         return ReadResult::Read;
     }
     // Rounded once at 10^-kept; the digits kept are at most 15.
-    const qint64 keep = qint64(digits.size()) - (written - kept);
-    qint64 units = keep > 0 ? digits.left(int(keep)).toLongLong() : 0;
-    if (keep >= 0 && keep < digits.size() && digits.at(int(keep)) >= '5')
+    const qint64 keep = qint64(digit_count) - (written - kept);
+    qint64 units = keep > 0 ? leading(int(keep)) : 0;
+    if (keep >= 0 && keep < digit_count && digit(int(keep)) >= 5)
         ++units;
     int scale = int(kept);
     while (scale > 0 && units % 10 == 0) {
@@ -348,6 +459,28 @@ ReadResult read_reading(const QString &text, Reading *out)
     r.scale = scale;
     *out = r;
     return ReadResult::Read;
+}
+
+}
+
+ReadResult read_reading(const QString &text, Reading *out)
+{
+    return read_chars(text.constData(), text.size(), out);
+}
+
+ReadResult read_reading(const char *text, int size, Reading *out)
+{
+    return read_chars(text, size, out);
+}
+
+ReadResult read_reading(double value, Reading *out)
+{
+    if (!std::isfinite(value))
+        return ReadResult::Unreadable;
+    // Its shortest digits, as a spreadsheet shows the number.
+    char buf[64];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return read_chars(buf, int(r.ptr - buf), out);
 }
 
 // ------------------------------------------------------------ statistics

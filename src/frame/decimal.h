@@ -25,6 +25,8 @@ Wide power_of_ten(int n);
 Wide common_divisor(Wide a, Wide b);
 // units · 10^-decimals written out: "-0.05", "12.300"; no sign on zero.
 QString units_text(Wide units, int decimals);
+// The double nearest units · 10^-decimals: the number of units_text.
+double units_value(Wide units, int decimals);
 
 // The value num / den, den > 0. Not `ok`: a value that is not finite or
 // too large for exact integers; texts then fall back to the double.
@@ -47,6 +49,10 @@ Exact exact_count(qint64 count, int scale);
 // A reading held as a double that stands for a decimal of at most `scale`
 // decimals (the double nearest it, or a float of it): that decimal.
 Exact exact_reading(double value, int scale);
+// The decimal a float stands for: the shortest that reads back as the same
+// float. Not `ok` when not finite or beyond Wide (above 10^29 or with more
+// than 37 decimals).
+Exact exact_float(float value);
 // a × a decimal factor written out ("3.28", "196.85").
 Exact exact_times(const Exact &a, const char *factor);
 // ℃ to ℉: · 1.8 + 32.
@@ -94,6 +100,9 @@ enum class ReadResult {
 // and its 15th decimal, and keeps no zeros at its end, as a spreadsheet
 // shows it ("3.3000000000000003": 33, 1). No sign on zero.
 ReadResult read_reading(const QString &text, Reading *out);
+ReadResult read_reading(const char *text, int size, Reading *out);
+// A number cell's double, by its shortest digits (those a spreadsheet shows).
+ReadResult read_reading(double value, Reading *out);
 
 // The largest value that is shown in a unit, and the most decimals it is
 // shown with: a reading (below 10^15) times the largest factor between two

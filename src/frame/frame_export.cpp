@@ -2,6 +2,7 @@
 #include "frame/model_frame.h"
 
 #include "common/safe_file.h"
+#include "frame/hid_window.h"
 #include "frame/paged_table.h"
 #include "workbook/workbook.h"
 
@@ -72,7 +73,7 @@ void write_text_layout(workbook::Writer &w, const QTableWidget *table, const QSt
                 continue;
             }
             const QColor fill = colour_alarms && is_alarm(item) ? QColor(Qt::red) : QColor();
-            w.write_string(r + 3, c + 1, item->text(), fill);
+            w.write_string(r + 3, c + 1, workbook_text(item), fill);
         }
     }
 }
@@ -97,7 +98,7 @@ void write_unit_column_layout(workbook::Writer &w, const QTableWidget *table, co
                 continue;
             }
             const QColor fill = item_fill(item);
-            QString text = item->text();
+            QString text = workbook_text(item);
             if (c == 0) {
                 w.write_string(row, 1, text, fill);
                 continue;
@@ -141,7 +142,7 @@ void write_unit_pairs_layout(workbook::Writer &w, const QTableWidget *table, con
                 continue;
             }
             const QColor fill = item_fill(item);
-            const QString text = item->text();
+            const QString text = workbook_text(item);
             if (j == 0) {
                 w.write_string(row, 1, text, fill);
                 continue;

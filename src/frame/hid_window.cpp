@@ -9,6 +9,7 @@
 #include "frame/row_value.h"
 #include "frame/steady_label.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDebug>
@@ -187,7 +188,9 @@ int append_row(QTableWidget *table, quint32 time, const QString &value, const QS
     table->setRowCount(row + 1);
     table->setItem(row, 0, new compact_item(
         QDateTime::fromSecsSinceEpoch(qint64(time)).toString(QStringLiteral("hh:mm:ss yyyy-MM-dd"))));
-    table->setItem(row, 1, new compact_item(value));
+    auto *value_item = new compact_item(QString());
+    set_value_text(value_item, value, table);
+    table->setItem(row, 1, value_item);
     table->setItem(row, 2, new compact_item(unit));
     if (scroll) {
         table->scrollToBottom();
@@ -210,9 +213,39 @@ void show_rows_in(QTableWidget *table, const std::function<QString(const QVarian
         const QVariant reading = value ? value->data(Qt::UserRole) : QVariant();
         if (!reading.isValid() || !unit_item)
             continue;
-        value->setText(text(reading));
+        set_value_text(value, text(reading), table);
         unit_item->setText(unit);
     }
+}
+
+namespace {
+constexpr int k_workbook_text_role = Qt::UserRole + 1;
+}
+
+bool holds_number(const QString &number)
+{
+    Reading r;
+    return read_reading(number, &r) != ReadResult::Unreadable;
+}
+
+void set_value_text(QTableWidgetItem *item, const QString &number, const QWidget *table)
+{
+    if (holds_number(number)) {
+        item->setData(k_workbook_text_role, QVariant());
+        item->setText(number);
+        return;
+    }
+    // In the window's own translation context, as its other texts.
+    const QByteArray context(table->window()->metaObject()->className());
+    const QString start = number.size() > 24 ? number.left(24) + QChar(0x2026) : number;
+    item->setData(k_workbook_text_role, number);
+    item->setText(QCoreApplication::translate(context.constData(), "unreadable: %1").arg(start));
+}
+
+QString workbook_text(const QTableWidgetItem *item)
+{
+    const QVariant kept = item->data(k_workbook_text_role);
+    return kept.isValid() ? kept.toString() : item->text();
 }
 
 void mark_alarm(QTableWidget *table, int row)

@@ -10,6 +10,8 @@
 class QCustomPlot;
 class QMainWindow;
 class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
 struct STATISTICS_ITEM;
 
 // What the HID model windows (KQ285, KQ291, KQ263, KQ278, KQ186, KQ174)
@@ -76,6 +78,18 @@ void refill_statistics(STATISTICS_ITEM &item, const QVector<double> &values);
 // and the window's third-column text; with `scroll` the table shows its last
 // row from the next event-loop pass. Returns the row.
 int append_row(QTableWidget *table, quint32 time, const QString &value, const QString &unit, bool scroll);
+// A value cell's text. A number the viewer's model holds (decimal.h:
+// read_reading) shows as written; one it cannot hold (no finite number, 10^15
+// or more) shows "unreadable: <its start>", as the viewer shows that cell,
+// and keeps the number for the workbook (workbook_text), so the viewer marks
+// the same row. Such a reading is in no graph and no box: its window's
+// conversion gives NaN for it (Series draws and counts no NaN).
+void set_value_text(QTableWidgetItem *item, const QString &number, const QWidget *table);
+// Whether the viewer's model holds `number` ("12.5", "-0.001"; a text that
+// is no number at all counts as held: it is shown as it stands).
+bool holds_number(const QString &number);
+// The text a workbook takes for a cell.
+QString workbook_text(const QTableWidgetItem *item);
 // Colours the value cell of `row` as an alarm (read back by exports).
 void mark_alarm(QTableWidget *table, int row);
 // A value cell keeps the reading it was written from, so that a unit

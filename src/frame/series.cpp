@@ -1,5 +1,7 @@
 #include "frame/series.h"
 
+#include <cmath>
+
 namespace frame {
 
 Series::Series(QCustomPlot *plot, int graph)
@@ -35,8 +37,10 @@ bool Series::add_reading(double key, double reading, int mode, bool drawn)
     m_kept.append({key, reading, mode, drawn});
     if (mode != m_mode)
         return false;
-    if (drawn)
-        add(key, m_to_shown ? m_to_shown(reading) : reading);
+    const double shown = m_to_shown ? m_to_shown(reading) : reading;
+    // A reading shown as no number (unreadable) has no point.
+    if (drawn && !std::isnan(shown))
+        add(key, shown);
     return true;
 }
 
@@ -45,9 +49,11 @@ void Series::show_as(int mode, const std::function<double(double)> &to_shown)
     m_mode = mode;
     m_to_shown = to_shown;
     QVector<QCPGraphData> points;
-    for (const Kept &k : qAsConst(m_kept))
-        if (k.mode == mode && k.drawn)
-            points.append(QCPGraphData(k.key, to_shown ? to_shown(k.reading) : k.reading));
+    for (const Kept &k : qAsConst(m_kept)) {
+        const double shown = to_shown ? to_shown(k.reading) : k.reading;
+        if (k.mode == mode && k.drawn && !std::isnan(shown))
+            points.append(QCPGraphData(k.key, shown));
+    }
     m_data->set(points, false);
 }
 
@@ -67,9 +73,11 @@ QVector<double> Series::values() const
 {
     QVector<double> out;
     out.reserve(m_data->size());
-    for (const Kept &k : m_kept)
-        if (k.mode == m_mode)
-            out.append(m_to_shown ? m_to_shown(k.reading) : k.reading);
+    for (const Kept &k : m_kept) {
+        const double shown = m_to_shown ? m_to_shown(k.reading) : k.reading;
+        if (k.mode == m_mode && !std::isnan(shown))
+            out.append(shown);
+    }
     return out;
 }
 

@@ -27,7 +27,8 @@ public:
     // reading measures: a weighting, a tachometer mode). The graph shows
     // those of one mode, through the conversion to the unit shown, so one
     // graph never mixes units or modes. True when the reading is of the mode
-    // shown; one not `drawn` counts in values() but has no point.
+    // shown; one not `drawn` counts in values() but has no point. A reading
+    // shown as NaN (no number the rows can show) has neither.
     bool add_reading(double key, double reading, int mode = 0, bool drawn = true);
     // Shows the kept readings of `mode`, each through `to_shown`.
     void show_as(int mode, const std::function<double(double)> &to_shown);

@@ -216,7 +216,8 @@ void GaugeSpeed::setDecimals(int decimals)
 
 QString GaugeSpeed::value_text() const
 {
-    if (m_stale)
+    // A reading that is no number shows none.
+    if (m_stale || std::isnan(m_reading))
         return QString();
     return QString::number(m_reading, 'f', m_decimals);
 }

@@ -177,6 +177,17 @@ private:
     double m_last_key_read = 0;   // the last row key that has a place on the graph
     QVector<int> m_box_decimals;  // per channel: see add_value
     QVector<frame::ShownStatistics> m_shown;   // per channel: the values shown
+    // Rows told on opening: their number and the first of them.
+    struct ToldRows
+    {
+        int count = 0;
+        QStringList rows;
+        int last = -1;
+        void add(int row);
+    };
+    ToldRows m_unknown_unit;       // a number in a unit the viewer does not know
+    ToldRows m_untimed;            // a reading with no place on the key axis
+    bool m_row_has_reading = false;   // the row being loaded has one
     int m_unreadable = 0;          // cells marked unreadable on opening
     QStringList m_unreadable_rows; // the first of their rows
     bool m_told = false;           // opened: a unit click tells nothing again

@@ -7,6 +7,7 @@
 #include "viewer_units.h"
 #include "frame/decimal.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
@@ -48,15 +49,43 @@ void import_data::load_data()
         show_table();
 }
 
+// The rows ... listed: at most ten of them, the rest as an ellipsis.
+static QString row_list(const QStringList &rows, int count)
+{
+    return rows.join(QStringLiteral(", ")) + (count > rows.size() ? QStringLiteral(", …") : QString());
+}
+
 QString import_data::notice() const
 {
-    if (m_unreadable == 0)
-        return QString();
-    return tr("%n reading(s) cannot be shown, marked \"unreadable\" in their rows and left out of the graph and "
-              "statistics: a number of 10^15 or more, or no finite number (rows %1).",
-              nullptr, m_unreadable)
-        .arg(m_unreadable_rows.join(QStringLiteral(", "))
-             + (m_unreadable > m_unreadable_rows.size() ? QStringLiteral(", …") : QString()));
+    // Every listed row is in the graph and the statistics, or said here.
+    QStringList parts;
+    if (m_unreadable > 0)
+        parts << tr("%n reading(s) cannot be shown, marked \"unreadable\" in their rows and left out of the graph and "
+                    "statistics: a number of 10^15 or more, or no finite number (rows %1).",
+                    nullptr, m_unreadable)
+                     .arg(row_list(m_unreadable_rows, m_unreadable));
+    if (m_unknown_unit.count > 0)
+        parts << tr("%n row(s) in a unit the viewer does not know are shown as written and left out of the graph "
+                    "and statistics (rows %1).",
+                    nullptr, m_unknown_unit.count)
+                     .arg(row_list(m_unknown_unit.rows, m_unknown_unit.count));
+    if (m_untimed.count > 0)
+        parts << tr("%n row(s) with a reading have no place on the graph's axis (a record without a time, a date "
+                    "before 1970 or after 2106 or one that does not read, or no record number): listed and counted "
+                    "in the statistics, not drawn (rows %1).",
+                    nullptr, m_untimed.count)
+                     .arg(row_list(m_untimed.rows, m_untimed.count));
+    return parts.join(QLatin1Char('\n'));
+}
+
+void import_data::ToldRows::add(int row)
+{
+    if (row == last)
+        return;   // one row, however many of its cells
+    last = row;
+    ++count;
+    if (rows.size() < 10)
+        rows << QString::number(row);
 }
 
 void import_data::show_table()
@@ -113,6 +142,7 @@ void import_data::add_value(int channel, double key, frame::Wide units, int deci
 {
     const double value = frame::units_text(units, decimals).toDouble();
     row_values.append(value);
+    m_row_has_reading = true;
     if (channel >= statistics.items.size() || channel >= channel_data.size() || channel >= m_shown.size())
         return;   // a column beyond the viewer's channels
     if (channel < m_box_decimals.size())
@@ -212,8 +242,11 @@ bool import_data::load_rows(bool thermometer, bool key_as_text, const std::funct
         row_values.append(key);
         if (std::isfinite(key))
             m_last_key_read = key;
+        m_row_has_reading = false;
         if (!values(table_row, r, key))
             return false;
+        if (!m_told && m_row_has_reading && !std::isfinite(key))
+            m_untimed.add(r);
         ++table_row;
     }
     return true;
@@ -321,8 +354,11 @@ bool import_data::unit_cell(const QString &cell, const viewer_units::Family &fam
         mark_unreadable(row, column, cell, shown);
         return false;
     }
-    if (held == Held::Number && !from)
+    if (held == Held::Number && !from) {
         *shown = cell;
+        if (!m_told)
+            m_unknown_unit.add(row);
+    }
     if (held != Held::Number || !from)
         return held == Held::Number;
     add_value(channel, key, units, decimals, finer);
@@ -454,7 +490,14 @@ void import_data::load_plain(const std::function<bool(int)> &keep, const QString
         // A reading of another mode is in the table only: a graph and its
         // statistics hold one mode.
         const Held held = plain_value(m_sheet.cell(r, 2), -1, &shown, &v, &decimals);
-        if (held == Held::Number && m_sheet.cell(r, 3) == mode)
+        const QString row_mode = m_sheet.cell(r, 3);
+        // A row that names no mode beside rows that do is on no graph.
+        const bool modeless = row_mode.isEmpty() && !modes_in_file().contains(QString());
+        if (held == Held::Number && modeless && !m_told)
+            m_unknown_unit.add(r);
+        else if (held == Held::Number)
+            m_row_has_reading = true;   // on its own mode's graph, or told
+        if (held == Held::Number && row_mode == mode)
             add_value(0, key, v, decimals, decimals);
         else if (held == Held::Unreadable)
             mark_unreadable(r, 2, m_sheet.cell(r, 2), &shown);
@@ -537,5 +580,17 @@ void import_data::KQ174_load_table()
     // Only the rows of the chosen mode, one after the other.
     load_plain([this](int r) { return unit.isEmpty() || m_sheet.cell(r, 3) == unit; }, shown);
     show_statistics(0, 2, QString());
+    // Beside rows of every mode the boxes name the one they hold, in their
+    // groups' titles (a wider label would widen the window), at most as
+    // wide as the longest of the tachometer's own modes.
+    const bool named = unit.isEmpty() && in_file.size() > 1;
+    for (QGroupBox *group : {ui->groupBox_11, ui->groupBox_12, ui->groupBox_13}) {
+        if (!group->property("plain_title").isValid())
+            group->setProperty("plain_title", group->title());
+        const QString plain = group->property("plain_title").toString();
+        const QFontMetrics fm(group->font());
+        const QString mode = fm.elidedText(shown, Qt::ElideRight, fm.horizontalAdvance(QStringLiteral("Contact RPM  ")));
+        group->setTitle(named ? QStringLiteral("%1 (%2)").arg(plain, mode) : plain);
+    }
     KQ174_set_plot();
 }

@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <cmath>
+
 using namespace viewer_text;
 
 // ------------------------------------------------------------ plot finishers
@@ -39,7 +41,7 @@ void import_data::finish_plot(int graphs, bool all_graphs_widen, bool narrow_rul
         keys = has_date ? QCPRange(double(start_time), double(start_time) + 10) : QCPRange(0, 10);
     // Points of one key stand in the middle of a short span: an axis of no
     // width is refused and would leave them off-screen.
-    const double half = has_date ? 30 : 1;
+    const double half = std::max(has_date ? 30.0 : 1.0, std::abs(keys.lower) * 1e-12);
     if (!(keys.upper - keys.lower > 0))
         keys = QCPRange(keys.lower - half, keys.upper + half);
     else if (any)   // the first and last points clear of the frame
@@ -72,8 +74,9 @@ void import_data::finish_plot(int graphs, bool all_graphs_widen, bool narrow_rul
     const double tenth = double(0.1f);
     // A constant series opens to 1, as a narrow one does in the windows.
     if ((narrow_rule && w < 1) || !(w > 0)) {
+        // At 10^18 doubles are 128 apart: ±0.5 would be no range at all.
         const double m = (left.upper + left.lower) / 2;
-        plot->yAxis->setRange(m - 0.5, m + 0.5);
+        plot->yAxis->setRange(frame::ModelFrame::range_around(m));
     } else {
         plot->yAxis->setRange(left.lower - tenth * w, left.upper + tenth * w);
     }

@@ -103,8 +103,10 @@ void Menu_dialog::send_page_limits()
         break;
     }
     case 1:
-        emit send_limit_signal(float(ui->UP_alarm_data_6->value()), float(ui->down_alarm_data_6->value()),
-                               float(ui->UP_alarm_data_5->value()), float(ui->down_alarm_data_5->value()));
+        // As doubles: a float holds no hundredths above 131072, and the
+        // boxes reach 200000.00.
+        emit send_limit_signal(ui->UP_alarm_data_6->value(), ui->down_alarm_data_6->value(),
+                               ui->UP_alarm_data_5->value(), ui->down_alarm_data_5->value());
         break;
     case 2:
     case 3:
@@ -119,7 +121,7 @@ void Menu_dialog::send_page_limits()
             {ui->UP_alarm_data_11, ui->down_alarm_data_11},
         };
         const auto &pair = pairs[ui->stackedWidget->currentIndex() - 2];
-        emit send_limit_signal(float(pair[0]->value()), float(pair[1]->value()));
+        emit send_limit_signal(pair[0]->value(), pair[1]->value());
         break;
     }
     case 7: {

@@ -32,8 +32,8 @@ public:
 signals:
     void send_T_limit_value(double up_limit, double down_limit);
     void send_T_reset();
-    void send_limit_signal(float first_data, float second_data, float third_data, float fourth_data);
-    void send_limit_signal(float first_data, float second_data);
+    void send_limit_signal(double first_data, double second_data, double third_data, double fourth_data);
+    void send_limit_signal(double first_data, double second_data);
     void send_limit_signal(QVector<double> limit_data);
     void send_stamp(int index);
 

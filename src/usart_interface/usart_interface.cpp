@@ -234,6 +234,7 @@ void usart_interface::analyse(const QVector<answer_piece> &pieces)
     for (answer_piece p : pieces) {
         switch (p.kind) {
         case answer_piece::Frame:
+            ++frames_taken;
             data_analysis(reinterpret_cast<uint8_t *>(p.bytes.data()));
             continue;
         case answer_piece::BadSum:

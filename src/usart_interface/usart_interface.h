@@ -50,7 +50,8 @@ public:
     // Finds the answer frames in what the port reads (noise, false headers
     // and bad lengths skipped).
     frame_parser rx{frame_rules::serial()};
-    // Answer frames lost so far (answer_lost).
+    // Answer frames taken, and lost (answer_lost), so far.
+    int frames_taken = 0;
     int lost_answers = 0;
     QTimer *reflash_timer = nullptr;
     // The upload time-out, 2000 ms (a test may set its interval shorter).

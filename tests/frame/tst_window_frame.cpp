@@ -14,6 +14,7 @@
 #include "KQ285_interface/kq285_interface.h"
 #include "KQ291_interface/kq291_interface.h"
 #include "clean_data/clean_data.h"
+#include "menu_dialog/menu_dialog.h"
 #include "general_instrument.h"
 #include "model_kq291.h"
 #include "save_data_index/save_data_index.h"
@@ -445,6 +446,79 @@ private slots:
                  QByteArray("aa 55 03 0a 09 07 14 02 05 03 24 5e"));
     }
 
+    // Limits typed through the menu dialog compare with the readings as
+    // their rows show them, at the box's decimals: a reading equal to a
+    // limit raises no alarm, and every value a box takes is a limit
+    // (+-65535 too); with the alarm never switched on nothing alarms.
+    void typed_limits_compare_as_shown_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QVector<Words>>("readings");
+        QTest::addColumn<QStringList>("limits");     // "box=text" typed; none: alarm never on
+        QTest::addColumn<QVector<bool>>("red");       // the value cell of each row
+        QTest::addColumn<QStringList>("counters");   // "label=text"
+        const auto kq257 = [](quint32 t, qint16 centi_c, quint16 centi_rh) {
+            return Words{quint16(t & 0xFFFF), quint16(t >> 16), quint16(centi_c), centi_rh};
+        };
+        const QStringList kq257_limits = {"UP_alarm_data_6=30.00", "down_alarm_data_6=20.00",
+                                          "UP_alarm_data_5=100.00", "down_alarm_data_5=0.00"};
+        QTest::newRow("KQ257 20.00 at a lower limit of 20.00")
+            << "KQ257" << QVector<Words>{kq257(T0, 2000, 5000), kq257(T0 + 1, 1999, 5000)} << kq257_limits
+            << QVector<bool>{false, true} << QStringList{"T_down_num_2=1", "T_up_num_2=0"};
+        QTest::newRow("KQ257 25.30 and 20.10 at limits 25.30 / 20.10")
+            << "KQ257"
+            << QVector<Words>{kq257(T0, 2530, 5000), kq257(T0 + 1, 2010, 5000), kq257(T0 + 2, 2531, 5000),
+                              kq257(T0 + 3, 2009, 5000)}
+            << QStringList{"UP_alarm_data_6=25.30", "down_alarm_data_6=20.10", "UP_alarm_data_5=100.00",
+                           "down_alarm_data_5=0.00"}
+            << QVector<bool>{false, false, true, true} << QStringList{"T_up_num_2=1", "T_down_num_2=1"};
+        QTest::newRow("KQ263 70000 lux over an upper limit of 65535")
+            << "KQ263" << QVector<Words>{kq263_reading(6553500), kq263_reading(7000000), kq263_reading(-6553600)}
+            << QStringList{"UP_alarm_data_7=65535.00", "down_alarm_data_7=-65535.00"}
+            << QVector<bool>{false, true, true} << QStringList{"upper_count=1", "lower_count=1"};
+        QTest::newRow("KQ263 70000 lux, no limit set")
+            << "KQ263" << QVector<Words>{kq263_reading(7000000), kq263_reading(-7000000)} << QStringList{}
+            << QVector<bool>{false, false} << QStringList{"upper_count=0", "lower_count=0"};
+        // The pascal row of 500.9 Pa shows 500: at the limit.
+        QTest::newRow("KQ186 500.9 Pa at an upper limit of 500.00")
+            << "KQ186" << QVector<Words>{kq186_reading(500.9f, T0, 2), kq186_reading(501.0f, T0 + 1, 2)}
+            << QStringList{"UP_alarm_data_11=500.00", "down_alarm_data_11=0.00"} << QVector<bool>{false, true}
+            << QStringList{"upper_count=1", "lower_count=0"};
+        QTest::newRow("KQ278 3.250 m/s at 3.25")
+            << "KQ278" << QVector<Words>{Words{0x5000, 0x5F5E, 325, 2150}, Words{0x5001, 0x5F5E, 326, 2150}}
+            << QStringList{"UP_alarm_data_8=3.25", "down_alarm_data_8=0.00"} << QVector<bool>{false, true}
+            << QStringList{"upper_count=1", "lower_count=0"};
+        QTest::newRow("KQ285 49.50 dB at 49.50")
+            << "KQ285" << QVector<Words>{{0x5000, 0x5F5E, 4950, 1, 2512}, {0x5001, 0x5F5E, 4949, 1, 2512}}
+            << QStringList{"UP_alarm_data_9=80.00", "down_alarm_data_9=49.50"} << QVector<bool>{false, true}
+            << QStringList{"upper_count=0", "lower_count=1"};
+    }
+    void typed_limits_compare_as_shown()
+    {
+        QFETCH(QString, model);
+        QFETCH(QVector<Words>, readings);
+        QFETCH(QStringList, limits);
+        QFETCH(QVector<bool>, red);
+        QFETCH(QStringList, counters);
+        testkit::SoundCounter sounds;
+        Window win(::model(model), [readings](int n) { return readings.at(qMin(n, readings.size() - 1)); });
+        if (!limits.isEmpty()) {
+            const QString typed = window_kit::type_limits(win.frame()->menu(), limits);
+            QVERIFY2(typed.isEmpty(), qPrintable(typed));
+        }
+        for (int i = 0; i < readings.size(); ++i)
+            win.poll();
+        int alarms = 0;
+        for (int r = 0; r < red.size(); ++r) {
+            QVERIFY2(window_kit::cell_red(win.rt_table(), r, 1) == red[r],
+                     qPrintable(QString("row %1: %2").arg(r).arg(win.rt_table()->item(r, 1)->text())));
+            alarms += red[r];
+        }
+        for (const QString &c : counters)
+            QCOMPARE(win.label(qPrintable(c.section('=', 0, 0))), c.section('=', 1));
+        QCOMPARE(sounds.total(), alarms);
+    }
+
     // The workbook of either page is its table as shown: the window's title,
     // the table's heading, every row and cell as text, the alarm readings'
     // cells red (stored records are never red); and the name offered.
@@ -510,8 +584,8 @@ private slots:
                    stored ? Realtime() : Realtime([readings](int n) { return readings.at(qMin(n, readings.size() - 1)); }),
                    nullptr, frames);
         if (!limits.isEmpty())
-            QVERIFY(QMetaObject::invokeMethod(win.w, "set_limit_slot", Q_ARG(float, float(limits[0])),
-                                              Q_ARG(float, float(limits[1]))));
+            QVERIFY(QMetaObject::invokeMethod(win.w, "set_limit_slot", Q_ARG(double, limits[0]),
+                                              Q_ARG(double, limits[1])));
         QTableWidget *table = stored ? win.read_table() : win.rt_table();
         if (stored) {
             QMetaObject::invokeMethod(win.get<QPushButton>("upload_Button"), "click", Qt::QueuedConnection);

@@ -13,7 +13,12 @@
 // statistics limits, mode codes 0-4 and beyond in the word's low byte (its
 // high byte set too), answers longer than their seven words, time stamps
 // past 2^31 up to 2^32 - 1; KQ186 single-precision
-// pascals, unit codes 0-13 and beyond (also past 8 bits); KQ263 32-bit
+// pascals, unit codes 0-13 and beyond (also past 8 bits), and a fifth of its
+// float fields drawn from their bit patterns (NaN, +-inf, +-the largest
+// float, subnormals, -0, 0, 10^15 and 2 * 10^15 Pa, any bits): rows the
+// viewer's model cannot hold (no finite number, 10^15 or more as shown:
+// src/frame/decimal.h read_reading) are marked unreadable, in no box, point,
+// alarm or dial; KQ263 32-bit
 // hundredths of a lux (single precision holds them exactly only below
 // 41943 lux); KQ278 16-bit hundredths of m/s (stored: thousandths); KQ291
 // 16-bit tenths (a stored 0 ends its block); KQ257 signed 16-bit
@@ -37,6 +42,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -47,6 +55,9 @@ using namespace instrument_words;
 
 const quint32 T0 = 1700000000u;
 
+// A float reading no decimal of the test stands for.
+enum class NoDec { None, NaN, PlusInf, MinusInf, Huge };
+
 // One reading or record as the instrument sent it.
 struct Rec
 {
@@ -54,7 +65,60 @@ struct Rec
     Dec reading;
     int mode;            // the weighting, tachometer mode or unit code it was taken in
     Dec second = {4500, 2};   // the second quantity: KQ257 humidity, KQ174 temperature
+    // A float field sent as these bits (reading: the decimal they stand for,
+    // 0 below a millionth, none when `special`).
+    bool has_bits = false;
+    quint32 bits = 0;
+    NoDec special = NoDec::None;
 };
+
+// The float a reading is sent as.
+inline float rec_float(const Rec &r)
+{
+    if (r.has_bits) {
+        float f;
+        std::memcpy(&f, &r.bits, sizeof f);
+        return f;
+    }
+    return float(as_double(r.reading));
+}
+
+// A float field drawn from its bit patterns: the reading becomes the
+// decimal the float stands for (the shortest that reads back as it), 0 when
+// below a millionth (no unit shows it: factors at most 1, three decimals),
+// or no decimal at all (NaN, +-inf, 10^29 or more).
+inline void set_float_bits(Rec &r, quint32 bits)
+{
+    r.has_bits = true;
+    r.bits = bits;
+    const float f = rec_float(r);
+    if (std::isnan(f)) {
+        r.special = NoDec::NaN;
+    } else if (std::isinf(f)) {
+        r.special = f > 0 ? NoDec::PlusInf : NoDec::MinusInf;
+    } else if (std::fabs(f) >= 1e29f) {
+        r.special = NoDec::Huge;
+    } else if (std::fabs(f) < 1e-6f) {
+        r.reading = dec(0, 0);
+        return;
+    } else {
+        // d.ddde±x: its digits times 10^(x - decimals).
+        char text[80];
+        const std::to_chars_result c = std::to_chars(text, text + sizeof text - 1, f, std::chars_format::scientific);
+        *c.ptr = '\0';
+        const QString t = QString::fromLatin1(text);
+        const QString digits = t.section('e', 0, 0);
+        const int shift = t.section('e', 1).toInt() - qMax(0, int(digits.size() - digits.indexOf('.') - 1) * (digits.contains('.') ? 1 : 0));
+        Dec d = dec(QString(digits).remove('.'));
+        if (shift >= 0)
+            d.m *= ten(shift);
+        else
+            d.s = -shift;
+        r.reading = d;
+        return;
+    }
+    r.reading = dec(0, 0);
+}
 
 struct Model
 {
@@ -88,6 +152,9 @@ struct Model
     // or 2^32, records stamped at those ends.
     bool wide_times = false;
     std::function<Words(const Rec &)> rt_words;
+    // Float fields now and then drawn from their bit patterns (KQ186): a
+    // generator of its own, seeded by the reading, so other draws stay.
+    std::function<void(Rec &)> bit_pattern;
     std::function<Words(const Rec &)> stored_words;
     // The value a row shows, in the unit (or mode) `in`, with `row_decimals`
     // of precision; and the reading converted without rounding.
@@ -118,13 +185,14 @@ struct Model
     // ---- alarms
     // The number compared with the limits, for a reading shown in `in`.
     std::function<Dec(const Rec &, int in)> alarm_value = [](const Rec &r, int) { return r.reading; };
-    // Limits a generated step sets, bounds of their quarters.
+    // Limits a generated step sets, bounds of their quarters (then widened:
+    // generated_limits.h), and the menu's boxes they are typed into.
     int limit_lo = 0, limit_hi = 0;
+    QStringList limit_boxes;
     // Per-mode limits and counters of its own that nothing resets (KQ174).
     bool mode_limits = false;
     // A unit or mode click starts the alarm counts again.
     bool click_resets_counts = false;
-    std::function<void(Menu_dialog *, const QVector<Limits> &)> set_limits;
 };
 
 template <class W>
@@ -168,14 +236,6 @@ inline QStringList radio_names(int n)
     return out;
 }
 
-inline float as_float(Dec d) { return float(as_double(d)); }
-
-// Two limits, upper then lower: the operator's upper and lower entries.
-inline void two_limits(Menu_dialog *menu, const QVector<Limits> &l)
-{
-    emit menu->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower));
-}
-
 inline const QVector<Model> &models()
 {
     static QVector<Model> all;
@@ -209,8 +269,8 @@ inline const QVector<Model> &models()
         m.viewer_choice = [](int w) { return QString("db") + "acz"[w]; };
         m.clear = clean_slot;
         m.limit_lo = 30 * 4, m.limit_hi = 130 * 4;
+        m.limit_boxes = limit_boxes({9});
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -252,12 +312,7 @@ inline const QVector<Model> &models()
         m.clear = clean_slot;
         m.limit_lo = -10 * 4, m.limit_hi = 20000 * 4;
         m.mode_limits = true;
-        m.set_limits = [](Menu_dialog *menu, const QVector<Limits> &l) {
-            QVector<double> v;
-            for (const Limits &x : l)
-                v << as_double(x.upper) << as_double(x.lower);
-            emit menu->send_limit_signal(v);
-        };
+        m.limit_boxes = limit_boxes({12, 13, 14, 15, 16});
         all << m;
     }
     {
@@ -274,10 +329,20 @@ inline const QVector<Model> &models()
             return dec(25 * usual_or_any(g, 0, 16000, -400000, 4000000), 2);
         };
         m.rt_words = [](const Rec &r) {
-            return joined(joined(time_words(r.time), float_words(float(as_double(r.reading)))), {quint16(r.mode)});
+            return joined(joined(time_words(r.time), float_words(rec_float(r))), {quint16(r.mode)});
         };
-        m.stored_words = [](const Rec &r) {
-            return joined(time_words(r.time), float_words(float(as_double(r.reading))));
+        m.stored_words = [](const Rec &r) { return joined(time_words(r.time), float_words(rec_float(r))); };
+        // NaN (quiet, and all ones), +-inf, +-the largest float, the least
+        // subnormal and the largest, -0, 0, 10^15 and 2 * 10^15 (each side of
+        // what the viewer holds in Pa), or any bits.
+        m.bit_pattern = [](Rec &r) {
+            QRandomGenerator c(quint32(quint64(qint64(r.reading.m)) * 2654435761u) ^ r.time);
+            if (c.bounded(5) != 0)
+                return;
+            static const quint32 picks[] = {0x7FC00000u, 0xFFFFFFFFu, 0x7F800000u, 0xFF800000u, 0x7F7FFFFFu,
+                                            0xFF7FFFFFu, 0x00000001u, 0x807FFFFFu, 0x80000000u, 0x00000000u,
+                                            0x58635FA9u, 0x58E35FA9u};
+            set_float_bits(r, c.bounded(3) == 0 ? c.generate() : picks[c.bounded(int(sizeof picks / sizeof picks[0]))]);
         };
         m.exact = [](Dec pa, int unit) { return mul(pa, dec(KQ186_UNITS[unit][1])); };
         m.value = [](Dec pa, int unit) {
@@ -290,8 +355,10 @@ inline const QVector<Model> &models()
         m.clear = clean_slot;
         // Limits in pascal, as the menu's page names them.
         m.limit_lo = 0, m.limit_hi = 4000 * 4;
+        m.limit_boxes = limit_boxes({11});
+        // Compared as a pascal row shows the reading: cut to whole pascals.
+        m.alarm_value = [](const Rec &r, int) { return dec(cut(r.reading, 0)); };
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -322,8 +389,8 @@ inline const QVector<Model> &models()
         m.clear = clear_button;
         // Limits typed in lux, compared with the reading in lux.
         m.limit_lo = 0, m.limit_hi = 20000 * 4;
+        m.limit_boxes = limit_boxes({7});
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -351,11 +418,14 @@ inline const QVector<Model> &models()
         m.box_unit = [](int unit, bool) { return QString(KQ278_UNITS[unit][0]); };
         m.viewer_choice = [](int unit) { return QString(KQ278_UNITS[unit][0]).toLower(); };
         m.clear = clear_button;
-        // The speed in the unit of the moment, the limits not converted.
-        m.alarm_value = [](const Rec &r, int unit) { return mul(r.reading, dec(KQ278_UNITS[unit][1])); };
+        // The speed as its row shows it in the unit of the moment (three
+        // decimals), the limits not converted.
+        m.alarm_value = [](const Rec &r, int unit) {
+            return dec(rounded(mul(r.reading, dec(KQ278_UNITS[unit][1])), 3));
+        };
         m.limit_lo = 0, m.limit_hi = 100 * 4;
+        m.limit_boxes = limit_boxes({8});
         m.click_resets_counts = true;
-        m.set_limits = two_limits;
         all << m;
     }
     {
@@ -381,7 +451,7 @@ inline const QVector<Model> &models()
             static_cast<hidsim::Kq291Instrument &>(i).set_level(quint16(scaled(r.reading, 1)));
         };
         m.limit_lo = 30 * 4, m.limit_hi = 130 * 4;
-        m.set_limits = two_limits;
+        m.limit_boxes = limit_boxes({9});
         all << m;
     }
     {
@@ -408,13 +478,41 @@ inline const QVector<Model> &models()
         // The temperature in ℃ against its limits, the humidity against its own.
         m.limit_lo = -40 * 4, m.limit_hi = 80 * 4;
         m.click_resets_counts = true;
-        m.set_limits = [](Menu_dialog *menu, const QVector<Limits> &l) {
-            emit menu->send_limit_signal(as_float(l[0].upper), as_float(l[0].lower), as_float(l[1].upper),
-                                         as_float(l[1].lower));
-        };
+        m.limit_boxes = limit_boxes({6, 5});
         all << m;
     }
     return all;
+}
+
+// Whether the row of a reading shows its number in unit `in`: the viewer's
+// model holds a number below 10^15 (rounded to 15 digits), no NaN or inf.
+inline bool shown_held(const Model &m, const Rec &x, int in)
+{
+    if (x.special != NoDec::None)
+        return false;
+    if (!m.bit_pattern)
+        return true;
+    Dec v = m.value(x.reading, in);
+    if (v.m < 0)
+        v.m = -v.m;
+    return less(v, dec("999999999999999.5"));
+}
+
+// What such a row shows: "unreadable: " and the start of its number (only
+// the start of it for a float the test holds no decimal of).
+inline QString unreadable_cell(const Model &m, const Rec &x, int in, int decimals,
+                               const QString &mark = QStringLiteral("unreadable: "))
+{
+    switch (x.special) {
+    case NoDec::NaN: return mark + "nan";
+    case NoDec::PlusInf: return mark + "inf";
+    case NoDec::MinusInf: return mark + "-inf";
+    case NoDec::Huge: return mark;
+    case NoDec::None: break;
+    }
+    const Dec v = m.value(x.reading, in);
+    const QString n = decimals < 0 ? text_of(v.m, v.s) : rounded(v, decimals);
+    return mark + (n.size() > 24 ? n.left(24) + QChar(0x2026) : n);
 }
 
 inline const Model &model(const QString &name)

@@ -68,6 +68,20 @@ struct Step
     QVector<QVector<qint16>> rows = {};   // the poll's words, the upload's records
     QVector<Limits> limits = {};          // ℃, channels 1 to 4; none: off
     qint64 at = -1;                       // a poll: the PC's clock set to this (seconds since 1970) instead
+    // The shrinker's simpler forms: an upload with half its records, or one fewer.
+    static QVector<Step> fewer_records(const Step &s)
+    {
+        QVector<Step> out;
+        if (s.op != Op::Upload || s.rows.isEmpty())
+            return out;
+        for (int n : {int(s.rows.size()) / 2, int(s.rows.size()) - 1}) {
+            if (!out.isEmpty() && out.last().rows.size() == n)
+                continue;
+            out << s;
+            out.last().rows.resize(n);
+        }
+        return out;
+    }
     QString text() const
     {
         static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear",
@@ -219,9 +233,11 @@ class tst_generated_kq240 : public QObject
                 steps << Step{Op::Clear};
             } else if (op < 87) {
                 Step s{Op::Limits};
-                if (g.bounded(5) != 0)
+                if (g.bounded(5) != 0) {
                     for (int k = 0; k < 4; ++k)
                         s.limits << generated::limit_pair(g, -40 * 4, 150 * 4);
+                    generated::widen_limits(s.limits, readings_so_far(steps, channels));
+                }
                 steps << s;
             } else if (op < 89) {
                 steps << Step{Op::Language};
@@ -232,6 +248,20 @@ class tst_generated_kq240 : public QObject
             }
         }
         return steps;
+    }
+
+    // The readings of the polls before, as their rows show them in ℃
+    // (tenths), for a limit typed at a reading's own value.
+    static QVector<Dec> readings_so_far(const QVector<Step> &steps, int channels)
+    {
+        QVector<Dec> seen;
+        for (const Step &p : steps)
+            if (p.op == Op::Poll)
+                for (const QVector<qint16> &row : p.rows)
+                    for (int k = 0; k < channels && k < row.size(); ++k)
+                        if (valid(row[k]))
+                            seen << dec(row[k], 1);
+        return seen;
     }
 
     void count_alarms(Kq240Run &r, Row &row)
@@ -344,18 +374,16 @@ class tst_generated_kq240 : public QObject
         case Op::Export:
             return check_viewer(r);
         case Op::Limits: {
-            Menu_dialog *menu = r.w->menu_part();
+            // Typed through the menu dialog, channel k's pair into boxes k + 1.
+            const QStringList boxes = generated::limit_boxes({1, 2, 3, 4});
+            const QString typed = generated::type_limits(r.w->menu_part(), boxes, s.limits);
+            if (!typed.isEmpty())
+                return "limits typed: " + typed;
             if (s.limits.isEmpty()) {
-                emit menu->send_T_reset();
                 r.limits.clear();
                 r.reset_counts();
                 return QString();
             }
-            // The menu's order: down 4, up 4, ... down 1, up 1.
-            QVector<double> v;
-            for (int k = 3; k >= 0; --k)
-                v << as_double(s.limits[k].lower) << as_double(s.limits[k].upper);
-            emit menu->send_limit_signal(v);
             r.limits = s.limits;
             return QString();
         }
@@ -504,7 +532,7 @@ class tst_generated_kq240 : public QObject
         const int channels = variant == QLatin1String("KQ2401") ? 1 : variant == QLatin1String("KQ2402") ? 2 : 4;
         const QString report = testkit::failing_case<Step>(
             variant, seed, function, sequence(g, channels, clock),
-            [&](const QVector<Step> &steps) { return run_case(variant, steps); });
+            [&](const QVector<Step> &steps) { return run_case(variant, steps); }, 60, &Step::fewer_records);
         if (!report.isEmpty())
             QFAIL(qPrintable(report));
     }

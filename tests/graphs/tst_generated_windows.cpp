@@ -25,6 +25,12 @@
 // the latest time (on the stored page every point), and the newest
 // reading's, inside its key axis and its own value axis, left or right.
 //
+// Alarm limits are typed through the window's menu dialog, key by key,
+// over what its boxes take (generated_limits.h: -65535.00 to 200000.00 at
+// two decimals, both ends, +-65535, a reading's own value); a reading is
+// compared as its row shows it (generated_models.h alarm_value), so one
+// equal to a limit is no alarm; the alarm unchecked is no limit.
+//
 // Seeds: testkit::seeds (SENSAVO_SEEDS / SENSAVO_SEED); a failing case is
 // cut to its shortest failing list of steps and printed with the command
 // that replays it. The zone is the process's TZ (ctest runs two).
@@ -70,6 +76,20 @@ struct Step
     int arg = 0;                 // the radio clicked, the span's index, the code of a poll (-1: the instrument's)
     QVector<Rec> records = {};   // the poll's reading, the upload's records
     QVector<Limits> limits = {}; // none: the alarm switched off
+    // The shrinker's simpler forms: an upload with half its records, or one fewer.
+    static QVector<Step> fewer_records(const Step &s)
+    {
+        QVector<Step> out;
+        if (s.op != Op::Upload || s.records.isEmpty())
+            return out;
+        for (int n : {int(s.records.size()) / 2, int(s.records.size()) - 1}) {
+            if (!out.isEmpty() && out.last().records.size() == n)
+                continue;
+            out << s;
+            out.last().records.resize(n);
+        }
+        return out;
+    }
     QString text() const
     {
         static const char *names[] = {"poll", "start", "pause", "click", "upload", "clear",
@@ -294,6 +314,8 @@ class tst_generated_windows : public QObject
         Rec r{time, m.reading(g, stored), mode};
         if (m.second_reading)
             r.second = m.second_reading(g);
+        if (m.bit_pattern)
+            m.bit_pattern(r);
         return r;
     }
 
@@ -353,9 +375,19 @@ class tst_generated_windows : public QObject
         return *time;
     }
 
+    // The values the limits compare a real-time reading with, as its row
+    // shows it (in the first unit), for a limit typed at a reading's own value.
+    static void note_seen(const Model &m, const Rec &x, QVector<Dec> *seen)
+    {
+        *seen << (m.mode_limits ? x.reading : m.alarm_value(x, 0));
+        if (m.name == QLatin1String("KQ257"))
+            *seen << x.second;
+    }
+
     QVector<Step> sequence(const Model &m, QRandomGenerator &g, QRandomGenerator &clock)
     {
         QVector<Step> steps;
+        QVector<Dec> seen;
         quint32 time = T0;
         // Now and then a clock that passes 2^31 during the run, or one near
         // 2^32 (the 24 steps add at most 1200000 s: no wrap).
@@ -371,6 +403,7 @@ class tst_generated_windows : public QObject
                                      : -1;
                 Step poll{Op::Poll, code, {generated_record(m, g, false, time, code)}};
                 poll.records[0].time = clock_turn(m, clock, &time);
+                note_seen(m, poll.records[0], &seen);
                 steps << poll;
             } else if (r < 43) {
                 steps << Step{Op::Start};
@@ -390,6 +423,7 @@ class tst_generated_windows : public QObject
                         s.limits << limit_pair(g, m.limit_lo, m.limit_hi);
                     if (m.name == QLatin1String("KQ257"))
                         s.limits << limit_pair(g, 0, 100 * 4);
+                    widen_limits(s.limits, seen);
                 }
                 steps << s;
             } else if (r < 90) {
@@ -476,7 +510,8 @@ class tst_generated_windows : public QObject
             }
             return;
         }
-        if (r.limits.isEmpty())
+        // Nothing is compared for a reading marked unreadable.
+        if (r.limits.isEmpty() || !shown_held(m, x, in))
             return;
         const Dec values[2] = {m.alarm_value(x, in), x.second};
         for (int k = 0; k < r.limits.size() && k < 2; ++k) {
@@ -641,7 +676,7 @@ class tst_generated_windows : public QObject
             return check_viewer(r);
         case Op::Limits:
             if (s.limits.isEmpty()) {
-                emit m.menu(r.w.get())->send_T_reset();
+                type_limits(m.menu(r.w.get()), m.limit_boxes, s.limits);
                 if (m.mode_limits) {
                     for (Limits &l : r.limits)
                         l = Limits{dec(100000, 0), dec(0, 0)};
@@ -650,7 +685,9 @@ class tst_generated_windows : public QObject
                     r.reset_counts();
                 }
             } else {
-                m.set_limits(m.menu(r.w.get()), s.limits);
+                const QString typed = type_limits(m.menu(r.w.get()), m.limit_boxes, s.limits);
+                if (!typed.isEmpty())
+                    return "limits typed: " + typed;
                 r.limits = s.limits;
             }
             return QString();
@@ -694,6 +731,20 @@ class tst_generated_windows : public QObject
             const bool odd = m.modes && !r.in_range(x.mode);
             if (in >= 0 && !odd) {
                 const int row_in = m.modes ? x.mode : in;
+                if (!shown_held(m, x, row_in)) {
+                    // Marked as the viewer marks it; the start of the number
+                    // only, for a float the test holds no decimal of.
+                    // A row keeps the language it was marked in.
+                    const QString got = window_kit::cell_text(t, i, 1);
+                    bool ok = false;
+                    for (const QString &mark : {QStringLiteral("unreadable: "), QStringLiteral("无法读取：")}) {
+                        const QString want = unreadable_cell(m, x, row_in, m.text_decimals(row_in, stored), mark);
+                        ok = ok || (x.special == NoDec::Huge ? got.startsWith(want) : got == want);
+                    }
+                    if (!ok)
+                        return at + "value " + got + ", sent " + unreadable_cell(m, x, row_in, m.text_decimals(row_in, stored));
+                    continue;
+                }
                 const QString want = text_with(m.value(x.reading, row_in), m.text_decimals(row_in, stored))
                                      + m.value_suffix(row_in, x.mode, stored);
                 if (window_kit::cell_text(t, i, 1) != want)
@@ -730,8 +781,8 @@ class tst_generated_windows : public QObject
         QVector<double> keys;   // the rows' times
         for (int i = 0; i < rows.size(); ++i) {
             const Rec &x = rows[i];
-            if (m.modes && x.mode != r.shown)
-                continue;
+            if ((m.modes && x.mode != r.shown) || !shown_held(m, x, in))
+                continue;   // another mode's, or a row marked unreadable
             const Dec v = m.value(x.reading, in);
             values << v;
             humidity << x.second;
@@ -784,10 +835,14 @@ class tst_generated_windows : public QObject
         }
 
         // The dial: the last reading in the unit on view (or its own mode).
-        if (r.have_last) {
+        const int dial_in = m.modes ? r.last.mode : r.shown;
+        if (r.have_last && dial_in >= 0 && !shown_held(m, r.last, dial_in)) {
+            const QString text = r.get<GaugeSpeed>("gunspeed")->value_text();
+            if (!text.isEmpty())
+                return "dial " + text + " for a reading marked unreadable";
+        } else if (r.have_last) {
             const GaugeSpeed *dial = r.get<GaugeSpeed>("gunspeed");
             const QString text = dial->value_text();
-            const int dial_in = m.modes ? r.last.mode : r.shown;
             const Dec exact = m.exact(r.last.reading, dial_in);
             const int dd = decimals_of(text);
             // A window that cuts its rows to the unit's decimals may show the
@@ -851,9 +906,10 @@ class tst_generated_windows : public QObject
                      out << y.rec;
                  return out;
              }()) {
-            if (r.m.modes && x.mode != r.shown)
+            const int in = r.stored_page ? r.m.stored_unit(r.shown) : r.shown;
+            if ((r.m.modes && x.mode != r.shown) || !shown_held(r.m, x, in))
                 continue;
-            values << r.m.value(x.reading, r.stored_page ? r.m.stored_unit(r.shown) : r.shown);
+            values << r.m.value(x.reading, in);
             humidity << x.second;
             points += (!r.stored_page || x.time != 0 || r.m.stored_by_number) ? 1 : 0;
         }
@@ -914,7 +970,7 @@ class tst_generated_windows : public QObject
         const int first_mode = m.follows ? g.bounded(m.instrument_modes) : 0;
         const QString report = testkit::failing_case<Step>(
             m.name, seed, function, sequence(m, g, clock),
-            [&](const QVector<Step> &steps) { return run_case(m, first_mode, steps); });
+            [&](const QVector<Step> &steps) { return run_case(m, first_mode, steps); }, 60, &Step::fewer_records);
         if (!report.isEmpty())
             QFAIL(qPrintable(report));
     }

@@ -26,12 +26,18 @@ set_tests_properties(hid_preload_probe PROPERTIES
 
 # Generated instruments polled and uploaded through the real windows, on
 # the links' clocks run ten times faster. Its checks wait for conditions,
-# not for times, so it runs beside the others.
-# Its generated seeds run in one test function: QtTest's limit for a function
-# (300 s by default; the fixed seeds take about 260 s on a loaded machine)
-# follows the test's.
-set_tests_properties(tst_answer_matching PROPERTIES TIMEOUT 900)
-set_property(TEST tst_answer_matching APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=880000")
+# not for times, so it runs beside the others: as ten ctest entries, each a
+# tenth of its named cases and of its generated seeds (SENSAVO_SHARE), so
+# that none waits minutes.
+set(ANSWER_SHARES 10)
+set_property(TEST tst_answer_matching APPEND PROPERTY ENVIRONMENT "SENSAVO_SHARE=0/${ANSWER_SHARES}")
+math(EXPR last_share "${ANSWER_SHARES} - 1")
+foreach(share RANGE 1 ${last_share})
+  add_test(NAME tst_answer_matching_${share} COMMAND tst_answer_matching named generated)
+  set_tests_properties(tst_answer_matching_${share} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SENSAVO_BINARY_DIR=${CMAKE_BINARY_DIR};SENSAVO_SHARE=${share}/${ANSWER_SHARES}"
+      LABELS slow TIMEOUT 300)
+endforeach()
 target_sources(tst_answer_matching PRIVATE ${CMAKE_CURRENT_LIST_DIR}/answer_world.cpp ${CMAKE_CURRENT_LIST_DIR}/answer_world.h)
 # About five minutes of generated seeds beside other work (ctest -L deep -j4).
 add_deep_test(tst_answer_matching 100 generated)

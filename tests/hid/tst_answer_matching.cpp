@@ -447,6 +447,9 @@ private slots:
     void named()
     {
         QFETCH(Case, c);
+        static int row = 0;
+        if (!testkit::in_share(row++))
+            QSKIP("another ctest entry's share (SENSAVO_SHARE)");
         run(c, 0);
     }
 

@@ -9,8 +9,9 @@
 //   SENSAVO_SEEDS=N         the generator's fixed seeds, then N fresh seeds:
 //                           B to B+N-1 from a base B drawn for the run and
 //                           printed (SENSAVO_SEED_BASE=B draws them again)
-//   SENSAVO_SEED_GROUP=i/n  the i-th of n shares of those seeds (i from 0),
-//                           so that ctest runs one generator as n entries
+//   SENSAVO_SHARE=i/n       the i-th of n shares of those seeds (i from 0),
+//                           and of the rows a suite shares out by in_share,
+//                           so that ctest runs one slow suite as n entries
 //   (none)                  the fixed seeds alone
 //
 // The fixed seeds hold every seed that ever failed. A shrink ends before
@@ -48,6 +49,14 @@ inline quint32 fresh_seed_base(int count)
     return base;
 }
 
+// Whether the index-th row (from 0) is this entry's to run (SENSAVO_SHARE).
+inline bool in_share(int index)
+{
+    const QStringList share = qEnvironmentVariable("SENSAVO_SHARE").split('/');
+    const int mine = share.value(0).toInt(), shares = share.value(1).toInt();
+    return shares < 2 || index % shares == mine;
+}
+
 inline QList<quint32> seeds(const QList<quint32> &fixed)
 {
     const QByteArray one = qgetenv("SENSAVO_SEED");
@@ -63,13 +72,10 @@ inline QList<quint32> seeds(const QList<quint32> &fixed)
             if (!all.contains(base + quint32(i)))
                 all << base + quint32(i);
     }
-    const QStringList group = qEnvironmentVariable("SENSAVO_SEED_GROUP").split('/');
-    const int share = group.value(0).toInt(), shares = group.value(1).toInt();
-    if (shares < 2)
-        return all;
     QList<quint32> out;
-    for (int i = share; i < all.size(); i += shares)
-        out << all[i];
+    for (int i = 0; i < all.size(); ++i)
+        if (in_share(i))
+            out << all[i];
     return out;
 }
 

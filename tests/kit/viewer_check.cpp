@@ -5,9 +5,11 @@
 #include "import_data/import_data.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -240,6 +242,44 @@ QString check_channel(import_data &v, int k, const Channel &ch, QStringList *mod
     if (points != expected)
         return QStringLiteral("graph %1 (%2): %3 points %4, expected %5 points %6")
             .arg(k).arg(mode).arg(points.size()).arg(list(points)).arg(expected.size()).arg(list(expected));
+    // Every point inside both axes, each of some width.
+    if (k < plot->graphCount() && !points.isEmpty()) {
+        const QCPRange keys = plot->graph(k)->keyAxis()->range();
+        const QCPRange values_range = plot->graph(k)->valueAxis()->range();
+        if (!(keys.lower < keys.upper) || !(values_range.lower < values_range.upper))
+            return QStringLiteral("graph %1 (%2): an axis of no width, keys %3 to %4, values %5 to %6")
+                .arg(k).arg(mode).arg(keys.lower, 0, 'g', 17).arg(keys.upper, 0, 'g', 17)
+                .arg(values_range.lower, 0, 'g', 17).arg(values_range.upper, 0, 'g', 17);
+        for (const auto &p : points)
+            if (!keys.contains(p.first) || !values_range.contains(p.second))
+                return QStringLiteral("graph %1 (%2): point (%3, %4) outside the axes, keys %5 to %6, values %7 to %8")
+                    .arg(k).arg(mode).arg(p.first, 0, 'f', 0).arg(p.second, 0, 'g', 17)
+                    .arg(keys.lower, 0, 'g', 17).arg(keys.upper, 0, 'g', 17)
+                    .arg(values_range.lower, 0, 'g', 17).arg(values_range.upper, 0, 'g', 17);
+    }
+    // Beside rows of several modes the boxes' labels name the one they hold.
+    if (ch.by_mode && k == 0) {
+        bool every_mode = false;
+        for (QRadioButton *r : group_radios(v))
+            every_mode = every_mode || (r->isChecked() && lists_every_mode(r));
+        QStringList modes_listed;
+        for (const Row &r : rows)
+            if (!modes_listed.contains(r.unit))
+                modes_listed << r.unit;
+        const bool named = every_mode && modes_listed.size() > 1;
+        for (const char *name : {"groupBox_11", "groupBox_12", "groupBox_13"}) {
+            const QGroupBox *group = v.findChild<QGroupBox *>(name);
+            if (!group)
+                return QStringLiteral("no %1").arg(name);
+            // A long mode is cut short in the title.
+            const bool says = mode.size() <= 11 ? group->title().endsWith(QStringLiteral(" (%1)").arg(mode))
+                                                : group->title().endsWith(QStringLiteral(")"))
+                                                      && group->title().contains(QStringLiteral(" (") + mode.left(3));
+            if (says != named || (!named && group->title().contains(QStringLiteral(" ("))))
+                return QStringLiteral("the boxes' title \"%1\" beside rows of %2 (%3 on view)")
+                    .arg(group->title(), modes_listed.join(", "), mode);
+        }
+    }
 
     const QString suffix = ch.box_suffix ? mode : QString();
     QStringList want;
@@ -289,6 +329,81 @@ QString check(import_data &v, QStringList *modes, QStringList *shown)
 
 }
 
+QString check_told(import_data &v)
+{
+    const QAbstractItemModel *m = v.findChild<QTableView *>(QStringLiteral("import_table"))->model();
+    const QString model = v.model();
+    const QVector<Channel> chs = channels(model, m ? m->columnCount() : 0);
+    QSet<int> unknown, untimed;
+    for (const Channel &ch : chs) {
+        QVector<int> modeless;
+        bool named = false;
+        for (int r = 0; m && r < m->rowCount(); ++r) {
+            // A row in a unit the viewer does not know shows its cell as
+            // written: a number in any form a cell holds.
+            static const QRegularExpression written(
+                QStringLiteral("^([-+]?(?:[0-9]+(?:\\.[0-9]+)?|\\.[0-9]+)(?:[eE][-+]?[0-9]+)?)(.*)$"));
+            const QRegularExpressionMatch match = written.match(m->index(r, ch.value_col).data().toString());
+            if (!match.hasMatch())
+                continue;
+            QString unit;
+            const QString rest = match.captured(2);
+            if (!ch.fixed_unit.isEmpty())
+                unit = ch.fixed_unit;
+            else if (ch.unit_col < 0 || !rest.isEmpty())
+                unit = rest;
+            else
+                unit = m->index(r, ch.unit_col).data().toString();
+            if (ch.by_mode && !rest.isEmpty())
+                continue;
+            if (!ch.by_mode && ch.fixed_unit.isEmpty() && !known_units(model).contains(unit)) {
+                unknown.insert(r);
+                continue;
+            }
+            double key = 0;
+            const QString key_text = m->index(r, 0).data().toString();
+            const bool has_key = v.date_column() ? time_key(key_text, &key) : number_key(key_text, &key);
+            if (ch.by_mode && unit.isEmpty()) {
+                modeless << r * 2 + (has_key ? 1 : 0);
+                continue;
+            }
+            named = named || ch.by_mode;
+            if (!has_key)
+                untimed.insert(r);
+        }
+        // Rows naming no mode are a mode of their own only where none does.
+        for (int x : modeless) {
+            if (named)
+                unknown.insert(x / 2);
+            else if (!(x & 1))
+                untimed.insert(x / 2);
+        }
+    }
+    const QString notice = v.notice();
+    const struct
+    {
+        int count;
+        const char *says;
+    } told[] = {{unknown.size(), "%n row(s) in a unit the viewer does not know are shown as written and left out of "
+                                 "the graph and statistics (rows %1)."},
+                {untimed.size(), "%n row(s) with a reading have no place on the graph's axis (a record without a time, "
+                                 "a date before 1970 or after 2106 or one that does not read, or no record number): "
+                                 "listed and counted in the statistics, not drawn (rows %1)."}};
+    for (const auto &t : told) {
+        // The text as the viewer says it, in the language chosen, up to its rows.
+        const auto says = [&](int n) {
+            const QString text = QCoreApplication::translate("import_data", t.says, nullptr, n);
+            return text.left(text.indexOf(QLatin1String("%1")));
+        };
+        const bool said = notice.contains(says(t.count));
+        // Any count: a number of its own stands where %n does.
+        const bool any = notice.contains(says(987654).section(QStringLiteral("987654"), 1));
+        if ((t.count > 0 && !said) || (t.count == 0 && any))
+            return QStringLiteral("%1 table rows: %2, the notice: \"%3\"").arg(t.count).arg(says(t.count), notice);
+    }
+    return {};
+}
+
 QString check_view(import_data &v)
 {
     QStringList modes, shown;
@@ -307,6 +422,8 @@ QString check_every_radio(import_data &v)
 {
     QStringList modes, shown, ignored;
     QString fault = check(v, &modes, &shown);
+    if (fault.isEmpty())
+        fault = check_told(v);
     if (!fault.isEmpty())
         return QStringLiteral("as opened (%1): %2").arg(radio_texts(v).join(' '), fault);
     for (QRadioButton *r : group_radios(v)) {

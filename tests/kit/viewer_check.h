@@ -14,7 +14,10 @@
 // - one mode per graph: the checked mode radio's, else the mode of the
 //   first row with a reading;
 // - every record can be seen: each mode of a row with a reading is on
-//   view under some radio (check_every_radio).
+//   view under some radio (check_every_radio), or is told (check_told);
+// - every point inside both axes of the graph, each axis of some width;
+// - under "ALL" beside rows of several modes, the boxes' labels name the
+//   mode they hold.
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,12 @@ namespace viewer_check {
 
 // The first fault of the view as it stands; empty when it holds.
 QString check_view(import_data &v);
+
+// As opened, every listed row with a reading is on a graph or told in the
+// notice, with their count: a reading in a unit the viewer does not know
+// (or naming no mode beside rows that name one), and one whose time or
+// record number has no place on the key axis.
+QString check_told(import_data &v);
 
 // check_view as opened, then after a click on each unit or mode radio in
 // turn (top to bottom), then that every mode of the opened table was on

@@ -19,6 +19,8 @@
 #include <QXmlStreamReader>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -226,6 +228,36 @@ inline void switch_language(QWidget *window)
 inline void choose_span(QWidget *window, int index)
 {
     window->findChild<QComboBox *>(QStringLiteral("timestamp"))->setCurrentIndex(index);
+}
+
+// Limits typed into a window's menu dialog as an operator types them: the
+// alarm box checked, each box's text replaced key by key ("box=text", the
+// box's own decimals), then OK. Empty when every box took its text; else
+// the first box that showed another.
+inline QString type_limits(QDialog *menu, const QStringList &entries)
+{
+    auto *alarm = menu->findChild<QAbstractButton *>(QStringLiteral("T_checkBox"));
+    if (!alarm)
+        return QStringLiteral("no alarm box");
+    alarm->setChecked(true);
+    for (const QString &e : entries) {
+        const QString name = e.section('=', 0, 0), text = e.section('=', 1);
+        auto *box = menu->findChild<QDoubleSpinBox *>(name);
+        if (!box)
+            return "no box " + name;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);   // as the operator leaves the box
+        if (box->text() != text)
+            return name + " shows " + box->text() + " typed " + text;
+    }
+    auto *buttons = menu->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    if (!buttons)
+        return QStringLiteral("no buttons");
+    buttons->button(QDialogButtonBox::Ok)->click();
+    return QString();
 }
 
 // Clicks Upload and leaves the "Accepting" box for the window to close

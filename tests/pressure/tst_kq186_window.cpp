@@ -3,6 +3,7 @@
 #include "test_clock.h"
 
 #include "KQ186_interface/kq186_interface.h"
+#include "frame/hid_window.h"
 #include "clean_data/clean_data.h"
 #include "gauge/gaugespeed.h"
 #include "menu_dialog/menu_dialog.h"
@@ -281,6 +282,86 @@ private slots:
         QVERIFY2(text.contains(top), qPrintable(text));
         if (needle >= 0)
             QCOMPARE(win.gauge()->value(), needle);
+    }
+
+    // A reading that is no number the rows can hold (no finite number, or
+    // 10^15 or more as shown) is marked in its row as the viewer marks its
+    // cell, keeps its number for the workbook, and is in no box, point or
+    // alarm; the dial shows no number. The readings around it are shown
+    // and fitted as ever. A subnormal is a number: 0.
+    void reading_that_is_no_number_data()
+    {
+        QTest::addColumn<float>("pa");
+        QTest::addColumn<QString>("cell");       // as the row shows it
+        QTest::addColumn<QString>("workbook");   // as the workbook holds it
+        QTest::addColumn<QString>("kpa");        // the row's start in kPa
+        const float inf = std::numeric_limits<float>::infinity();
+        QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << "unreadable: nan" << "nan" << "unreadable: ";
+        QTest::newRow("+inf") << inf << "unreadable: inf" << "inf" << "unreadable: ";
+        QTest::newRow("-inf") << -inf << "unreadable: -inf" << "-inf" << "unreadable: ";
+        QTest::newRow("-3e38") << -3e38f << QString("unreadable: -30000000054977557577780") + QChar(0x2026)
+                               << "-300000000549775575777803994281145270272" << "unreadable: ";
+        // The decimal a float stands for is the shortest that reads back as it.
+        QTest::newRow("2e15, past what the viewer holds") << 2e15f << "unreadable: 2000000000000000"
+                                                           << "2000000000000000" << "2000000000000.00";
+        QTest::newRow("largest float") << std::numeric_limits<float>::max()
+                                       << QString("unreadable: 340282346638528859811704") + QChar(0x2026)
+                                       << "340282346638528859811704183484516925440" << "unreadable: ";
+    }
+    void reading_that_is_no_number()
+    {
+        QFETCH(float, pa);
+        QFETCH(QString, cell);
+        QFETCH(QString, workbook);
+        QFETCH(QString, kpa);
+        testkit::SoundCounter sounds;
+        const float readings[] = {1000.0f, pa, 2000.0f};
+        int n = 0;
+        Window win([&](int) { const int i = n++; return reading(readings[qMin(i, 2)], 2, T0 + quint32(i)); });
+        win.w->set_limit_slot(1500, 1500);   // every number alarms
+        win.poll();
+        win.poll();
+        QTableWidget *t = win.rt_table();
+        QCOMPARE(rig::text_at(t, 1, 1), cell);
+        QCOMPARE(frame::workbook_text(t->item(1, 1)), workbook);
+        QCOMPARE(win.gauge()->value_text(), QString());
+        QVERIFY(!window_kit::cell_red(t, 1, 1));
+        QCOMPARE(win.label("MAX_T_label"), QString("1000.00"));
+        QCOMPARE(win.label("AVG_T_label"), QString("1000.00"));
+        win.poll();
+        QCOMPARE(win.label("MAX_T_label"), QString("2000.00"));
+        QCOMPARE(win.label("MIN_T_label"), QString("1000.00"));
+        QCOMPARE(win.label("AVG_T_label"), QString("1500.00"));
+        QCOMPARE(win.label("upper_count"), QString("1"));
+        QCOMPARE(win.label("lower_count"), QString("1"));
+        QCOMPARE(sounds.total(), 2);
+        QCOMPARE(win.gauge()->value_text(), QString("2000.00"));
+        QCustomPlot *plot = win.get<QCustomPlot>("RT_plot");
+        QCPGraph *g = plot->graph(0);
+        QCOMPARE(g->dataCount(), 2);
+        QCOMPARE(g->data()->at(1)->value, 2000.0);
+        QVERIFY(plot->yAxis->range().contains(1000.0) && plot->yAxis->range().contains(2000.0));
+        // In another unit the row is what it shows there: a number the
+        // viewer holds in kPa joins the boxes and the graph.
+        win.radio(0)->click();   // kPa
+        QVERIFY2(rig::text_at(t, 1, 1).startsWith(kpa), qPrintable(rig::text_at(t, 1, 1)));
+        const bool held = !kpa.startsWith("unreadable");
+        QCOMPARE(win.label("MAX_T_label"), held ? kpa : QString("2.00"));
+        QCOMPARE(g->dataCount(), held ? 3 : 2);
+        if (!held)
+            QCOMPARE(win.label("AVG_T_label"), QString("1.50"));
+    }
+
+    void subnormal_reading_is_zero()
+    {
+        float tiny;
+        const quint32 bits = 1;   // the least subnormal
+        std::memcpy(&tiny, &bits, sizeof tiny);
+        Window win([&](int) { return reading(-tiny, 2); });
+        win.poll();
+        QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("0"));
+        QCOMPARE(win.label("MAX_T_label"), QString("0.00"));
+        QCOMPARE(win.gauge()->value_text(), QString("0.00"));
     }
 
     void instrument_unit_moves_the_radio_and_keeps_statistics()

@@ -13,5 +13,5 @@ set_tests_properties(port_list_sanitized PROPERTIES
 
 # Minutes of seeds for the serial line's generators (ctest -L deep): the
 # receiver at the byte level, and the link over a pseudo-terminal.
-add_deep_test(tst_serial_line_generated 200000 generated)
-add_deep_test(tst_usart_interface 240 generated_over_a_port)
+add_deep_test(tst_serial_line_generated 800000 generated)
+add_deep_test(tst_usart_interface 3000 generated_over_a_port)

@@ -1,22 +1,50 @@
 #ifndef LINE_STEPS_H
 #define LINE_STEPS_H
 
-// A generated serial line: what the thermometer sends among noise, as a list
-// of steps a failing case can be cut down to.
+// A generated serial line: what the thermometer sends among noise and
+// faults, as a list of steps a failing case can be cut down to.
 //
-// Bounds of the line, and how far the generator goes past each:
-//   length byte  0..255, against the lengths sent (7 or 3 to 12 for the
-//                short answers, 3 to 254 for stored records): false and bad
-//                headers at each bound, one either side, and far off
-//   frame        up to 256 bytes held: stored frames of 125 words and a
-//                spare byte (L 254); false headers claiming 257 bytes
-//   reads        one byte each up to 700 (past the port's 512-byte read
-//                buffer), split at any byte, several frames in one
-//   noise        up to 8 s of the line at 9600 baud (7680 bytes), with
-//                false headers, 55 55 AA, and frames cut short
-//   silence      the line falls silent inside a frame begun (a false start,
-//                or one cut short) and between frames
-//   port lost    between frames and inside one; the port opened again
+// The input's fields, the constants in src/ that bound each, and the step
+// that crosses each bound:
+//   command byte  0..255; the thermometer sends 0, 1, 2
+//                 (frame_rules::serial): every answer drawn, false headers
+//                 of command 3 and any byte flipped into the command byte
+//   length byte   0..255, against the lengths sent (frame_rules::serial:
+//                 7 to 12 for device information, 3 to 12 for real time,
+//                 3 to 254 for stored records): false and bad headers at
+//                 each bound, one either side, and far off; any flip of it
+//   payload       every bit pattern of every word (0..65535), a spare odd
+//                 byte, false headers planted inside
+//   frame         up to 256 bytes held: stored frames of 125 words and a
+//                 spare byte (L 254); false headers claiming 257 bytes;
+//                 stored frames either side of the last frame's bound
+//                 (k_full_stored_length, L 58: 27 words and a spare byte
+//                 against 28 words)
+//   faults        any byte of any answer flipped to any other value; an
+//                 answer cut short at any byte, the line then lost or going
+//                 on; an answer dropped whole; an answer sent twice
+//   pauses        inside an answer at any byte and between answers, for 0
+//                 ms (the line only falls silent), past the line's silence
+//                 inside a frame (k_silence_ms, 500 ms) and past the
+//                 upload's time-out (k_upload_timeout_ms, 2000 ms); on a
+//                 port the pause passes on the links' test clock, here it
+//                 is the silence the link sees
+//   reads         one byte each up to 700 (past the port's 512-byte read
+//                 buffer), split at any byte, several frames in one
+//   noise         up to 8 s of the line at 9600 baud (7680 bytes), with
+//                 false headers, 55 55 AA, and frames cut short
+//   port lost     between frames and inside one; the port opened again
+//
+// An answer is not paused where a frame with a right sum by chance (a false
+// header planted in its payload) is whole before the pause, or begins right
+// after it: that frame is taken, as it would be behind an answer cut short
+// there, and nobody could tell the two apart (see pause_ambiguous).
+//
+// The invariant after every step: every frame taken is one the instrument
+// sent, whole, in order; every answer that reached the line damaged or cut
+// is told (a lost piece, answer_lost) between the frames either side of it.
+// An answer dropped whole never reaches the link: it is told above it (a
+// poll unanswered, the upload's count).
 
 #include "serial_line.h"
 
@@ -25,27 +53,37 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
 
 namespace serial_line {
 
 struct Step
 {
-    enum Kind { Good, Noise, BadLength, Cut, Silence, Lost };
+    enum Kind { Good, Noise, BadLength, Cut, Silence, Lost, Flipped, Dropped };
     Kind kind = Noise;
     QByteArray bytes;
     quint8 command = 0;          // Good: the answer's command
     QVector<quint16> words;      // Good: the words the link queues from it
     QVector<int> cuts;           // read boundaries inside bytes
     bool join = false;           // its first piece in one read with what came before
+    int pause_at = 0;            // Good: the line pauses after this many bytes (0: none)
+    int pause_ms = 0;            // Silence, and a Good's pause: how long
+
+    // An answer that reached the line but is no whole frame: it must be told.
+    bool damaged() const { return kind == Cut || kind == Flipped; }
 };
 
 inline QString describe(const QVector<Step> &steps)
 {
-    static const char *names[] = {"good", "noise", "bad length", "cut", "silence", "lost"};
+    static const char *names[] = {"good", "noise", "bad length", "cut", "silence", "lost", "flipped", "dropped"};
     QStringList out;
     for (const Step &s : steps) {
         QString text = names[s.kind];
+        if (s.kind == Step::Silence)
+            text += QString(" %1 ms").arg(s.pause_ms);
+        if (s.pause_at)
+            text += QString(" (paused %1 ms after %2 bytes)").arg(s.pause_ms).arg(s.pause_at);
         if (!s.bytes.isEmpty())
             text += ' ' + QString::fromLatin1(s.bytes.left(24).toHex(' '))
                     + (s.bytes.size() > 24 ? QString(" ...(%1 bytes)").arg(s.bytes.size()) : QString());
@@ -69,20 +107,36 @@ public:
         const int n = 1 + int(rng.bounded(40));
         for (int i = 0; i < n; ++i) {
             const int pick = int(rng.bounded(100));
-            if (pick < 40) {
+            if (pick < 36) {
                 out << good();
-            } else if (pick < 65) {
+            } else if (pick < 40) {
+                const Step twice = good();   // sent twice: two answers
+                out << twice << twice;
+            } else if (pick < 48) {
+                out << flipped();
+            } else if (pick < 51) {
+                Step dropped = good();
+                dropped.kind = Step::Dropped;
+                dropped.words.clear();
+                dropped.pause_at = 0;
+                out << dropped;
+            } else if (pick < 68) {
                 out << noise();
             } else if (pick < 75) {
                 out << bad_length();
-            } else if (pick < 80) {
+            } else if (pick < 83) {
                 Step cut = good();
                 cut.kind = Step::Cut;
                 cut.bytes.truncate(1 + int(rng.bounded(quint32(cut.bytes.size() - 1))));
                 cut.words.clear();
-                out << cut << Step{Step::Lost, {}, 0, {}, {}, false};
-            } else if (pick < 92) {
-                out << Step{Step::Silence, {}, 0, {}, {}, false};
+                cut.pause_at = 0;
+                out << cut;
+                if (chance(50))
+                    out << Step{Step::Lost, {}, 0, {}, {}, false};
+            } else if (pick < 95) {
+                Step silence{Step::Silence, {}, 0, {}, {}, false};
+                silence.pause_ms = pause();
+                out << silence;
             } else {
                 out << Step{Step::Lost, {}, 0, {}, {}, false};
             }
@@ -95,6 +149,31 @@ public:
 private:
     quint8 byte() { return quint8(rng.bounded(256)); }
     bool chance(int percent) { return int(rng.bounded(100)) < percent; }
+
+    // A pause: none (the line only falls silent), or either side of the
+    // line's 500 ms silence and past the upload's 2000 ms time-out, with
+    // room for a loaded machine.
+    int pause()
+    {
+        switch (rng.bounded(4)) {
+        case 0: return 0;
+        case 1: return int(rng.bounded(200));
+        case 2: return 700 + int(rng.bounded(500));
+        default: return 2500 + int(rng.bounded(500));
+        }
+    }
+
+    // A good answer with one byte, anywhere, turned into any other value.
+    Step flipped()
+    {
+        Step s = good();
+        s.kind = Step::Flipped;
+        s.words.clear();
+        s.pause_at = 0;
+        const int at = int(rng.bounded(quint32(s.bytes.size())));
+        s.bytes[at] = char(quint8(s.bytes[at]) ^ quint8(1 + rng.bounded(255)));
+        return s;
+    }
 
     // A length near each bound, or anywhere.
     quint8 edge_length()
@@ -143,6 +222,10 @@ private:
         // What the link queues: device information its first two words,
         // real time and stored records every whole word.
         s.words = s.command == 0 ? all.mid(0, 2) : all;
+        if (chance(15)) {
+            s.pause_at = 1 + int(rng.bounded(quint32(s.bytes.size() - 1)));
+            s.pause_ms = pause();
+        }
         return s;
     }
 
@@ -235,6 +318,7 @@ inline QVector<Step> simpler(const Step &s)
                 t.bytes = frame(s.command, payload.left(size));
                 t.words = s.words.mid(0, size / 2);
                 t.cuts.clear();
+                t.pause_at = qMin(t.pause_at, t.bytes.size() - 1);
             });
         }
     } else if ((s.kind == Step::Noise || s.kind == Step::Cut) && s.bytes.size() > 1) {
@@ -248,6 +332,10 @@ inline QVector<Step> simpler(const Step &s)
             t.cuts.clear();
         });
     }
+    if (s.pause_at)
+        with([](Step &t) { t.pause_at = t.pause_ms = 0; });
+    else if (s.pause_ms)
+        with([](Step &t) { t.pause_ms = 0; });
     if (!s.cuts.isEmpty())
         with([](Step &t) { t.cuts.clear(); });
     if (s.join)
@@ -271,6 +359,8 @@ inline Line lay_out(const QVector<Step> &steps)
     Line line;
     for (const Step &s : steps) {
         line.offsets << line.bytes.size();
+        if (s.kind == Step::Dropped)
+            continue;   // never reaches the line
         line.bytes += s.bytes;
         line.good += QVector<bool>(s.bytes.size(), s.kind == Step::Good);
         // A silence ends no frame: a frame begun is kept across it.
@@ -281,8 +371,29 @@ inline Line lay_out(const QVector<Step> &steps)
     return line;
 }
 
+// Whether a pause after `pause_at` bytes of the answer at `offset` leaves
+// a frame of its own either side of the pause: one whole before it, or one
+// that begins right after it (up to the port's next loss).
+inline bool pause_ambiguous(const Line &line, int offset, int pause_at)
+{
+    const int pause = offset + pause_at;
+    int end = line.bytes.size();
+    for (int e : line.ends)
+        if (e > pause) {
+            end = e;
+            break;
+        }
+    if (frame_at(line.bytes, pause, end))
+        return true;
+    for (int at = offset + 1; at < pause; ++at)
+        if (frame_at(line.bytes, at, pause))
+            return true;
+    return false;
+}
+
 // Plays the line as the port would read it: `read` takes each read,
-// `broken` each silence or loss of the port (false stops the play).
+// `broken` each silence (a Silence step, or the pause inside a good answer)
+// or loss of the port, given the step (false stops the play).
 template<class Read, class Broken>
 bool play(const QVector<Step> &steps, const Line &line, Read read, Broken broken)
 {
@@ -296,23 +407,70 @@ bool play(const QVector<Step> &steps, const Line &line, Read read, Broken broken
         const Step &s = steps[i];
         if (s.kind == Step::Silence || s.kind == Step::Lost) {
             take();
-            if (!broken(s.kind))
+            if (!broken(s))
                 return false;
             continue;
         }
+        if (s.kind == Step::Dropped)
+            continue;
         if (!s.join)
             take();
         const QByteArray bytes = line.bytes.mid(line.offsets[i], s.bytes.size());
+        QVector<int> cuts = s.cuts;
+        const int pause_at = s.pause_at && !pause_ambiguous(line, line.offsets[i], s.pause_at) ? s.pause_at : 0;
+        if (pause_at && !cuts.contains(pause_at)) {
+            cuts << pause_at;
+            std::sort(cuts.begin(), cuts.end());
+        }
         int from = 0;
-        for (int cut : s.cuts) {
+        for (int cut : cuts) {
             pending += bytes.mid(from, cut - from);
             take();
             from = cut;
+            if (cut == pause_at) {
+                Step pause{Step::Silence, {}, 0, {}, {}, false};
+                pause.pause_ms = s.pause_ms;
+                if (!broken(pause))
+                    return false;
+            }
         }
         pending += bytes.mid(from);
     }
     take();
     return true;
+}
+
+// The good answers' frames, in the order sent.
+inline QVector<QByteArray> good_frames(const QVector<Step> &steps)
+{
+    QVector<QByteArray> frames;
+    for (const Step &s : steps)
+        if (s.kind == Step::Good)
+            frames << s.bytes;
+    return frames;
+}
+
+// Every damaged answer told between the good frames either side of it:
+// `told` holds, for each loss told, how many frames had been taken before
+// it. The first one untold, or empty.
+inline QString untold(const QVector<Step> &steps, const QVector<int> &told)
+{
+    int frames = 0;
+    for (const Step &s : steps) {
+        if (s.kind == Step::Good)
+            ++frames;
+        else if (s.damaged() && !told.contains(frames))
+            return QString("a %1 answer after %2 good frames was not told (losses told after frames: %3)")
+                .arg(s.kind == Step::Cut ? "cut" : "flipped")
+                .arg(frames)
+                .arg([&] {
+                    QStringList t;
+                    for (int f : told)
+                        t << QString::number(f);
+                    return t.join(' ');
+                }());
+    }
+    return QString();
 }
 
 }

@@ -18,33 +18,46 @@ QVector<QByteArray> frames_of(const QVector<answer_piece> &pieces)
     return out;
 }
 
-// The frames the receiver finds in the line the steps make.
-QVector<QByteArray> received(const QVector<Step> &steps, const serial_line::Line &line)
+struct Received
+{
+    QVector<QByteArray> frames;
+    QVector<int> told;   // for each loss told, the frames taken before it
+};
+
+// What the receiver finds in the line the steps make.
+Received received(const QVector<Step> &steps, const serial_line::Line &line)
 {
     frame_parser rx(frame_rules::serial());
-    QVector<QByteArray> frames;
+    Received got;
+    auto take = [&](const QVector<answer_piece> &pieces) {
+        for (const answer_piece &p : pieces) {
+            if (p.kind == answer_piece::Frame)
+                got.frames << p.bytes;
+            else
+                got.told << got.frames.size();
+        }
+    };
     serial_line::play(
-        steps, line, [&](const QByteArray &read) { frames += frames_of(rx.push(read)); },
-        [&](Step::Kind kind) {
-            frames += frames_of(kind == Step::Silence ? rx.stalled() : rx.flush());
+        steps, line, [&](const QByteArray &read) { take(rx.push(read)); },
+        [&](const Step &s) {
+            take(s.kind == Step::Silence ? rx.stalled() : rx.flush());
             return true;
         });
-    frames += frames_of(rx.flush());
-    return frames;
+    take(rx.flush());
+    return got;
 }
 
-QVector<QByteArray> expected(const QVector<Step> &steps)
+// The invariant's fault: frames lost or made up, or a damaged answer untold.
+QString fault(const QVector<Step> &steps, const Received &got)
 {
-    QVector<QByteArray> frames;
-    for (const Step &s : steps)
-        if (s.kind == Step::Good)
-            frames << s.bytes;
-    return frames;
+    if (got.frames != serial_line::good_frames(steps))
+        return QStringLiteral("frames lost or made up");
+    return serial_line::untold(steps, got.told);
 }
 
 bool line_fails(const QVector<Step> &steps)
 {
-    return received(steps, serial_line::lay_out(steps)) != expected(steps);
+    return !fault(steps, received(steps, serial_line::lay_out(steps))).isEmpty();
 }
 
 QString hex_list(const QVector<QByteArray> &frames)
@@ -67,31 +80,29 @@ private slots:
         qSetMessagePattern("%{message}");
     }
 
-    // Good frames among noise, false headers, bad lengths, reads split and
-    // joined anywhere, silences and lost ports: every good frame is found,
-    // in order, and nothing else.
+    // Good frames among noise, false headers, bad lengths, faults of every
+    // kind, reads split and joined anywhere, pauses and lost ports (see
+    // line_steps.h): every good frame is found, in order, and nothing
+    // else; every damaged answer is told between its neighbours.
     void generated_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed : testkit::seeds({1, 2, 3, 20240101}))
+        for (quint32 seed : testkit::seeds({1, 2, 3, 20240101, 1688531287, 25407328, 25417826, 25429623, 25446899, 25482031}))
             QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed;
     }
     void generated()
     {
         QFETCH(quint32, seed);
         const QVector<Step> steps = serial_line::Generator(seed).steps();
-        const serial_line::Line line = serial_line::lay_out(steps);
-        const QVector<QByteArray> got = received(steps, line);
-        const QVector<QByteArray> want = expected(steps);
-        if (got == want)
+        if (fault(steps, received(steps, serial_line::lay_out(steps))).isEmpty())
             return;
         const QVector<Step> shortest = testkit::shrink<Step>(steps, line_fails, 400, serial_line::simpler);
-        const serial_line::Line short_line = serial_line::lay_out(shortest);
-        QFAIL(qPrintable(QString("seed %1: frames lost or made up.\nshortest failing line:\n%2\n"
-                                 "expected: %3\nreceived: %4\nreplay: %5")
+        const Received got = received(shortest, serial_line::lay_out(shortest));
+        QFAIL(qPrintable(QString("seed %1: %2.\nshortest failing line:\n%3\n"
+                                 "expected: %4\nreceived: %5\nreplay: %6")
                              .arg(seed)
-                             .arg(serial_line::describe(shortest))
-                             .arg(hex_list(expected(shortest)), hex_list(received(shortest, short_line)),
+                             .arg(fault(shortest, got), serial_line::describe(shortest))
+                             .arg(hex_list(serial_line::good_frames(shortest)), hex_list(got.frames),
                                   testkit::replay_command("generated", seed))));
     }
 

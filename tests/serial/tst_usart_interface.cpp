@@ -1,6 +1,7 @@
 #include "generated.h"
 #include "line_steps.h"
 #include "serialsim.h"
+#include "test_clock.h"
 #include "testkit.h"
 
 #include "usart_interface/port_list.h"
@@ -321,9 +322,12 @@ private slots:
         QCOMPARE(rt.count(), answers);
     }
 
-    // The generated line (tests/serial/line_steps.h) over a real port: the
-    // words of every good answer reach the owner's lists, across silences
-    // and a port lost and opened again.
+    // The generated line (tests/serial/line_steps.h) over a real port, with
+    // the upload's own 2000 ms time-out: the words of every good answer
+    // reach the owner's lists, in order, across faults, pauses inside and
+    // between answers and a port lost and opened again; every damaged
+    // answer is told between its neighbours; an upload ends at its last
+    // frame, and otherwise only by a time-out after a stored frame.
     void generated_over_a_port_data()
     {
         QTest::addColumn<quint32>("seed");
@@ -702,17 +706,28 @@ private:
     {
         const serial_line::Line line = serial_line::lay_out(steps);
         QVector<quint16> info, rt, stored;
-        int info_answers = 0, rt_answers = 0;
+        int info_answers = 0, rt_answers = 0, good = 0;
+        QVector<int> stored_frames, last_frames;   // good frames' numbers, from 1
         for (const Step &s : steps) {
             if (s.kind != Step::Good)
                 continue;
+            ++good;
             (s.command == 0 ? info : s.command == 1 ? rt : stored) += s.words;
             info_answers += s.command == 0 ? 1 : 0;
             rt_answers += s.command == 1 ? 1 : 0;
+            if (s.command == 2)
+                stored_frames << good;
+            // A stored frame of L 58 or less is the upload's last.
+            if (s.command == 2 && quint8(s.bytes[3]) <= 58)
+                last_frames << good;
         }
+        // The links' clock ten times faster, jumped over the time the test
+        // waits through: the line's 500 ms silence and the upload's 2000 ms
+        // time-out come in real milliseconds, and at any moment the test
+        // waits (inside a frame too), which none of the checks depend on.
+        testkit::LinkClock clock(0.1);
         std::unique_ptr<SerialThermometer> sim;
-        usart_interface link;
-        link.overtime_timer->setInterval(60000);   // the upload's end is not looked at here
+        usart_interface link;   // the upload's own time-out, 2000 ms
         auto open = [&] {
             sim.reset();
             sim.reset(new SerialThermometer);
@@ -726,6 +741,10 @@ private:
             return fault;
         QSignalSpy info_signals(&link, &usart_interface::get_production_name);
         QSignalSpy rt_signals(&link, &usart_interface::get_RTdata);
+        // Where the losses are told and the uploads end: after how many frames.
+        QVector<int> told, ends;
+        QObject::connect(&link, &usart_interface::answer_lost, [&] { told << link.frames_taken; });
+        QObject::connect(&link, &usart_interface::get_read_data, [&] { ends << link.frames_taken; });
         // Everything written has been read (and a frame held has stalled:
         // it waits for its rest, with no frame behind it).
         qint64 written = link.rx.taken();
@@ -748,21 +767,47 @@ private:
             fault = open();
             return fault.isEmpty();
         };
+        // A pause is the line's input: let pass on the clock.
+        auto silence = [&](int ms) {
+            if (!all_read(true))
+                return false;
+            clock.pass(ms);
+            return true;
+        };
         const bool played = serial_line::play(
             steps, line,
             [&](const QByteArray &read) {
                 sim->send_raw(read);
                 written += read.size();
             },
-            [&](Step::Kind kind) { return kind == Step::Silence ? all_read(true) : lost(); });
+            [&](const Step &s) { return s.kind == Step::Silence ? silence(s.pause_ms) : lost(); });
+        // A frame still held at the end is given up when the port goes.
+        if (played && all_read(true) && link.rx.holding())
+            lost();
         if (!played || !all_read(true))
             fault = fault.isEmpty() ? QStringLiteral("not every byte read") : fault;
         else if (words_of(link.info_list) != info || words_of(link.rt_list) != rt || words_of(link.read_list) != stored
-                 || info_signals.count() != info_answers || rt_signals.count() != rt_answers)
-            fault = QString("info %1/%2, real time %3/%4, stored %5/%6 words received/sent")
+                 || info_signals.count() != info_answers || rt_signals.count() != rt_answers
+                 || link.frames_taken != good)
+            fault = QString("info %1/%2, real time %3/%4, stored %5/%6 words, %7/%8 frames received/sent")
                         .arg(link.info_list.size()).arg(info.size())
                         .arg(link.rt_list.size()).arg(rt.size())
-                        .arg(link.read_list.size()).arg(stored.size());
+                        .arg(link.read_list.size()).arg(stored.size())
+                        .arg(link.frames_taken).arg(good);
+        else
+            fault = serial_line::untold(steps, told);
+        // Every last stored frame ends its upload at once; any other end is
+        // a time-out after a stored frame; one end at most per stored frame.
+        if (fault.isEmpty()) {
+            for (int f : last_frames)
+                if (!ends.contains(f))
+                    fault = QString("the upload did not end at its last frame, good frame %1").arg(f);
+            for (int e : ends)
+                if (stored_frames.isEmpty() || e < stored_frames.first())
+                    fault = QString("an upload ended after %1 frames, before any stored frame").arg(e);
+            if (ends.size() > stored_frames.size())
+                fault = QString("%1 upload ends for %2 stored frames").arg(ends.size()).arg(stored_frames.size());
+        }
         port_list::set_override(nullptr);
         return fault.isEmpty() ? fault : fault + "\n" + serial_line::describe(steps);
     }

@@ -370,6 +370,27 @@ private slots:
         QCOMPARE(sounds.total(), 3);
     }
 
+    // Limits typed as 25.70 / 25.30: readings of 25.7 and 25.3 ℃ are at
+    // the limits (no alarm), 25.8 and 25.2 beyond them.
+    void typed_limits_compare_as_the_rows_show()
+    {
+        auto w = open_window("KQ240");
+        window_kit::click(child<QPushButton>(w.get(), "start_button"));
+        window_kit::click(child<QPushButton>(w.get(), "Pause_Button"));
+        testkit::SoundCounter sounds;
+        const QString typed = window_kit::type_limits(w->menu_part(), {"UP_alarm_data_1=25.70", "down_alarm_data_1=25.30"});
+        QVERIFY2(typed.isEmpty(), qPrintable(typed));
+        for (quint16 tenths : {257, 253, 258, 252})
+            feed_rt(w.get(), {tenths, 28000, 28000, 28000});
+        auto *rt = child<QTableWidget>(w.get(), "RT_table_data");
+        const bool red[] = {false, false, true, true};
+        for (int r = 0; r < 4; ++r)
+            QVERIFY2(cell_red(rt, r, 1) == red[r], qPrintable(cell_text(rt, r, 1)));
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLineEdit>(w.get(), "lineEdit_5")->text(), QStringLiteral("1"));
+        QCOMPARE(sounds.total(), 2);
+    }
+
     // The fields are the statistics of the values the rows show: 0.7 ℃ and
     // 0.1 ℃ are the rows 33.3 ℉ and 32.2 ℉, whose mean 32.75 shows 32.8 ℉
     // (the readings' own mean, 32.72 ℉, would show 32.7).

@@ -269,7 +269,8 @@ protected:
         }
         painter.restore();
 
-        const QString text = QString::number(m_value, 'f', 2);
+        // A value that is no number shows none.
+        const QString text = std::isnan(m_value) ? QString() : QString::number(m_value, 'f', 2);
         const TextLine line = lay_out_line(this, title, text, unit, (w / 2) / (qMin(w, h) / 200.0));
         draw_text(painter, line.title_font, QPointF(line.title_x, k_line_y), title);
         draw_text(painter, line.value_font, QPointF(line.value_x, k_line_y), text);

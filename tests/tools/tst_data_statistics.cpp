@@ -73,17 +73,29 @@ void tst_data_statistics::alarm_codes_data()
     QTest::newRow("inverted, between") << 10.0 << 20.0 << 15.0 << 1;
     QTest::newRow("inverted, above both") << 10.0 << 20.0 << 25.0 << 2;
     QTest::newRow("inverted, below both") << 10.0 << 20.0 << 5.0 << 1;
-    QTest::newRow("no limit, -65535") << no_limit << -no_limit << -65535.0 << 0;
-    QTest::newRow("no limit, 65535") << no_limit << -no_limit << 65535.0 << 0;
-    // A limit never set (or reset) raises no alarm however far out the value is.
-    QTest::newRow("no limit, -65536") << no_limit << -no_limit << -65536.0 << 0;
-    QTest::newRow("no limit, 65536") << no_limit << -no_limit << 65536.0 << 0;
-    QTest::newRow("no limit, 70000") << no_limit << -no_limit << 70000.0 << 0;
-    QTest::newRow("only lower set, 70000") << no_limit << 0.0 << 70000.0 << 0;
-    QTest::newRow("only lower set, -1") << no_limit << 0.0 << -1.0 << 1;
-    QTest::newRow("only upper set, -70000") << 100.0 << -no_limit << -70000.0 << 0;
-    QTest::newRow("only upper set, 70000") << 100.0 << -no_limit << 70000.0 << 2;
+    // +-65535 typed are limits like any other: the box's ends.
+    QTest::newRow("65535 typed, 65535") << no_limit << -no_limit << 65535.0 << 0;
+    QTest::newRow("65535 typed, 65536") << no_limit << -no_limit << 65536.0 << 2;
+    QTest::newRow("65535 typed, 70000") << no_limit << -no_limit << 70000.0 << 2;
+    QTest::newRow("-65535 typed, -65536") << no_limit << -no_limit << -65536.0 << 1;
+    QTest::newRow("upper 65535, lower 0, 70000") << no_limit << 0.0 << 70000.0 << 2;
+    QTest::newRow("upper 100, lower -65535, -70000") << 100.0 << -no_limit << -70000.0 << 1;
+    // Compared as the row (two decimals here) and the box show them: a
+    // reading equal to a limit at those decimals raises no alarm.
+    QTest::newRow("20.00 at 20.00 as single precision") << 30.0 << double(20.0f) << double(float(20.0)) << 0;
+    QTest::newRow("25.30 at 25.30, single precision reading") << 25.3 << 20.1 << double(25.3f) << 0;
+    QTest::newRow("20.10 at 20.10, single precision reading") << 25.3 << 20.1 << double(20.1f) << 0;
+    QTest::newRow("25.30 at a float limit 25.3") << double(25.3f) << double(20.1f) << 25.3 << 0;
+    QTest::newRow("20.10 at a float limit 20.1") << double(25.3f) << double(20.1f) << 20.1 << 0;
+    QTest::newRow("25.31 above 25.30") << 25.3 << 20.1 << 25.31 << 2;
+    QTest::newRow("20.09 below 20.10") << 25.3 << 20.1 << 20.09 << 1;
+    QTest::newRow("199999.99 at its limit") << 199999.99 << -65535.0 << 199999.99 << 0;
+    QTest::newRow("200000.00 above 199999.99") << 199999.99 << -65535.0 << 200000.0 << 2;
+    QTest::newRow("+inf above") << 10.0 << 0.0 << std::numeric_limits<double>::infinity() << 2;
     QTest::newRow("NaN") << 10.0 << 0.0 << NaN << 0;
+    // Never set (nor typed): no limit, whatever the reading.
+    QTest::newRow("never set, 70000") << NaN << NaN << 70000.0 << 0;
+    QTest::newRow("never set, -70000") << NaN << NaN << -70000.0 << 0;
 }
 
 void tst_data_statistics::alarm_codes()
@@ -97,7 +109,8 @@ void tst_data_statistics::alarm_codes()
     DATA_STATISTICS s;
     s.add_channel();
     s.add_channel();
-    s.set_limit(1, upper, lower);
+    if (!std::isnan(upper))
+        s.set_limit(1, upper, lower);
 
     QCOMPARE(int(s.data_update(1, x)), code);
     const STATISTICS_ITEM &r = s.items[1];

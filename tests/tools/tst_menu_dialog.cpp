@@ -19,14 +19,6 @@ QString num(double v)
     return QString::number(v, 'g', 17);
 }
 
-QString floats(std::initializer_list<double> values)
-{
-    QStringList parts;
-    for (double v : values)
-        parts << num(double(float(v)));
-    return parts.join(' ');
-}
-
 QString doubles(std::initializer_list<double> values)
 {
     QStringList parts;
@@ -52,10 +44,10 @@ struct Recorder
         QObject::connect(&d, &Menu_dialog::send_stamp, [note](int s) { note("stamp " + QString::number(s)); });
         QObject::connect(&d, &Menu_dialog::send_T_reset, [note] { note("reset"); });
         QObject::connect(&d, &Menu_dialog::send_T_limit_value, [note](double, double) { note("T_limit"); });
-        QObject::connect(&d, QOverload<float, float>::of(&Menu_dialog::send_limit_signal),
-                         [note](float a, float b) { note("two " + doubles({a, b})); });
-        QObject::connect(&d, QOverload<float, float, float, float>::of(&Menu_dialog::send_limit_signal),
-                         [note](float a, float b, float c, float e) { note("four " + doubles({a, b, c, e})); });
+        QObject::connect(&d, QOverload<double, double>::of(&Menu_dialog::send_limit_signal),
+                         [note](double a, double b) { note("two " + doubles({a, b})); });
+        QObject::connect(&d, QOverload<double, double, double, double>::of(&Menu_dialog::send_limit_signal),
+                         [note](double a, double b, double c, double e) { note("four " + doubles({a, b, c, e})); });
         QObject::connect(&d, QOverload<QVector<double>>::of(&Menu_dialog::send_limit_signal),
                          [note](QVector<double> l) {
                              QStringList parts;
@@ -242,24 +234,33 @@ void tst_menu_dialog::page_limits_data()
         << "list " + doubles({4, 40, 3, 30, 2, 20, 1, 10});
     QTest::newRow("page 1, temperature and humidity") << 1 << true
         << QStringList{"UP_alarm_data_6=30.5", "down_alarm_data_6=-10", "UP_alarm_data_5=80", "down_alarm_data_5=20"}
-        << "four " + floats({30.5, -10, 80, 20});
+        << "four " + doubles({30.5, -10, 80, 20});
     for (int page = 2; page <= 6; ++page) {
         const QString n = QString::number(page + 5);
         QTest::newRow(qPrintable(QString("page %1").arg(page))) << page << true
             << QStringList{"UP_alarm_data_" + n + "=" + QString::number(1000 + page),
                            "down_alarm_data_" + n + "=" + QString::number(-page)}
-            << "two " + floats({1000.0 + page, -1.0 * page});
+            << "two " + doubles({1000.0 + page, -1.0 * page});
     }
     QTest::newRow("page 7, five modes") << 7 << true
         << QStringList{"UP_alarm_data_12=1", "UP_alarm_data_13=2", "UP_alarm_data_14=3", "UP_alarm_data_15=4",
                        "UP_alarm_data_16=5"}
         << "list " + doubles({1, 0, 2, 0, 3, 0, 4, 0, 5, 0});
-    QTest::newRow("page 4, 0.1 as single precision") << 4 << true
+    // Each limit as typed: a float would make 0.1 0.100000001 and hold no
+    // hundredths above 131072.
+    QTest::newRow("page 4, 0.1 as typed") << 4 << true
         << QStringList{"UP_alarm_data_9=0.1", "down_alarm_data_9=-0.1"}
-        << "two " + floats({0.1, -0.1});
+        << "two " + doubles({0.1, -0.1});
+    QTest::newRow("page 2, hundredths above 131072") << 2 << true
+        << QStringList{"UP_alarm_data_7=199999.99", "down_alarm_data_7=131072.01"}
+        << "two " + doubles({199999.99, 131072.01});
+    QTest::newRow("page 1, the boxes' ends") << 1 << true
+        << QStringList{"UP_alarm_data_6=200000", "down_alarm_data_6=-65535", "UP_alarm_data_5=65535",
+                       "down_alarm_data_5=-65534.99"}
+        << "four " + doubles({200000, -65535, 65535, -65534.99});
     QTest::newRow("page 3, wrong order kept") << 3 << true
         << QStringList{"UP_alarm_data_8=5", "down_alarm_data_8=50"}
-        << "two " + floats({5, 50});
+        << "two " + doubles({5, 50});
     QTest::newRow("page 0, other pages' boxes ignored") << 0 << true
         << QStringList{"UP_alarm_data_9=77", "UP_alarm_data_1=9"}
         << "list " + doubles({0, 0, 0, 0, 0, 0, 0, 9});
@@ -310,7 +311,7 @@ void tst_menu_dialog::cancel_sends_nothing_and_keeps_entries()
     QVERIFY(!d.isVisible());
 
     tools_kit::exec_and_press(d, QDialogButtonBox::Ok);
-    QCOMPARE(rec.events, QStringList({"stamp 10", "two " + floats({85, 40})}));
+    QCOMPARE(rec.events, QStringList({"stamp 10", "two " + doubles({85, 40})}));
 }
 
 void tst_menu_dialog::page_labels_data()

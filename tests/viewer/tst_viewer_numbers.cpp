@@ -12,6 +12,13 @@
 // 10^15, a double's range (1e-324 to 1.8e308, subnormals), the 18 decimals
 // and 20 digits a shown value has at most, and the reader's 1,024
 // characters in a cell (a longer cell refuses the file).
+// Beside the numbers: a row's unit or mode from the family's, another text
+// ("K", "°C") or none (each row is on the graph or told); a row's time over
+// 1900 to 9999 (the key axis holds 1970-01-01 00:00:00 to 2106-02-07
+// 06:28:15 UTC, the 32-bit seconds: a step past each end), time 0 as a
+// window writes it, and a date that does not read; a book of one number
+// in every row (a constant series at 10^15 and at its unit's finest, whose
+// axis must keep some width after any unit's conversion).
 #include "big_decimal.h"
 #include "unit_expect.h"
 #include "generated.h"
@@ -50,7 +57,7 @@ struct Book
 };
 
 // What the reader gives for a number cell holding d: its shortest digits
-// written out without an exponent.
+// written out without an exponent, zero without a sign.
 QString number_cell_text(double d)
 {
     char buf[64];
@@ -58,7 +65,7 @@ QString number_cell_text(double d)
     Big b;
     big_decimal::parse(QString::fromLatin1(buf, int(r.ptr - buf)), &b);
     const QString t = big_decimal::text(b, std::max(0LL, -b.exp));
-    return std::signbit(d) && d == 0 ? "-0" : t;
+    return d == 0 ? "0" : t;   // a spreadsheet shows -0 as 0
 }
 
 // The model: a cell's number as the viewer holds it; false when it cannot.
@@ -289,9 +296,12 @@ class tst_viewer_numbers : public QObject
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
                 marked += m->index(r, c).data().toString().startsWith("unreadable: ");
-        if ((marked == 0) != v.notice().isEmpty() || (marked && !v.notice().startsWith(QString::number(marked) + " ")))
+        if ((marked == 0) == v.notice().contains(" cannot be shown")
+            || (marked && !v.notice().startsWith(QString::number(marked) + " ")))
             return QStringLiteral("%1 cells marked unreadable, the notice: \"%2\"").arg(marked).arg(v.notice());
-        const QString stats = viewer_check::check_view(v);
+        QString stats = viewer_check::check_view(v);
+        if (stats.isEmpty())
+            stats = viewer_check::check_told(v);
         if (!stats.isEmpty())
             return "as opened: " + stats;
         const QList<QRadioButton *> radios = v.findChild<QGroupBox *>("groupBox")->findChildren<QRadioButton *>();
@@ -418,16 +428,59 @@ private slots:
     }
 
     // Seeds that once failed, then SENSAVO_SEEDS=N more (testkit::seeds).
+    // A failing book is cut to its fewest records, with the shortest
+    // numbers, that still fail.
     void generated()
     {
-        for (quint32 seed : testkit::seeds({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20})) {
+        for (quint32 seed : testkit::seeds({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 134, 152, 1722})) {
             const Book b = generate(seed);
-            const QString f = fault(b);
-            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("seed %1: %2\n%3\nreplay: %4")
-                                                 .arg(seed)
-                                                 .arg(f, listing(b), testkit::replay_command("generated", seed))));
+            const auto run_case = [&](const QVector<Record> &records) {
+                Book cut{b.title, {b.rows.first()}, {b.numbers.value(0)}};
+                for (const Record &r : records) {
+                    cut.rows << r.cells;
+                    cut.numbers << r.numbers;
+                }
+                const QString f = fault(cut);
+                return f.isEmpty() ? f : f + "\n" + listing(cut);
+            };
+            QVector<Record> records;
+            for (int r = 1; r < b.rows.size(); ++r)
+                records << Record{b.rows[r], b.numbers.value(r)};
+            const QString report = testkit::failing_case<Record>("book", seed, "generated", records, run_case, 60,
+                                                                 &Record::simpler);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
         }
     }
+
+private:
+    // A record of a generated book, as the shrinker takes it: its cells and
+    // which of them are number cells.
+    struct Record
+    {
+        QStringList cells;
+        QVector<bool> numbers;
+        // The same record with one cell's number shorter, or in a text cell.
+        static QVector<Record> simpler(const Record &r)
+        {
+            QVector<Record> out;
+            for (int c = 1; c < r.cells.size(); ++c) {
+                const bool number = c < r.numbers.size() && r.numbers[c];
+                if (number) {
+                    out << r;
+                    out.last().numbers[c] = false;
+                }
+                for (const QString &n : testkit::simpler_numbers(r.cells[c])) {
+                    bool ok = false;
+                    const double d = n.toDouble(&ok);
+                    if (number && !(ok && std::isfinite(d)))
+                        continue;
+                    out << r;
+                    out.last().cells[c] = n;
+                }
+            }
+            return out;
+        }
+    };
 };
 
 // A number from the whole domain, as a text a cell may hold.
@@ -498,11 +551,40 @@ Book tst_viewer_numbers::generate(quint32 seed)
         units = QStringList{"dbA", "dbC"};
     const bool numbers = rng.bounded(2);
     const int count = 1 + int(rng.bounded(8));
-    const QString one = pick(units);
+    QString one = pick(units);
+    // A unit or mode no window writes, now and then; none at all too.
+    const auto other_unit = [&] { return pick({"K", QString::fromUtf8("°C"), "", "m/h", "lx"}); };
+    if (rng.bounded(10) == 0)
+        units << other_unit();
+    if (rng.bounded(25) == 0)
+        one = other_unit();
     const auto time = [&](int i) {
-        return QDateTime(QDate(2024, 1, 1), QTime(12, 0)).addSecs(i * 7).toString("hh:mm:ss yyyy-MM-dd");
+        const QDateTime utc(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
+        switch (rng.bounded(24)) {
+        case 0:   // the ends of the 32-bit seconds, and a second past each
+            return QDateTime::fromSecsSinceEpoch(QList<qint64>{-1, 0, 1, 4294967295LL, 4294967296LL}.at(
+                                                     int(rng.bounded(5))))
+                .toString("hh:mm:ss yyyy-MM-dd");
+        case 1:   // any time from 1900 to 9999
+            return utc.addSecs(qint64(rng.generate64() % Q_UINT64_C(252000000000)) - Q_INT64_C(2208988800))
+                .toLocalTime()
+                .toString("hh:mm:ss yyyy-MM-dd");
+        case 2:   // time 0 of a record without a time, in this zone and others
+            return pick({QDateTime::fromSecsSinceEpoch(0).toString("hh:mm:ss yyyy-MM-dd"), "19:00:00 1969-12-31",
+                         "08:00:00 1970-01-01"});
+        case 3:
+            return pick({"not a date", "12:00:00 2024-02-30", "", "25:00:00 2024-01-01"});
+        default:
+            return QDateTime(QDate(2024, 1, 1), QTime(12, 0)).addSecs(i * 7).toString("hh:mm:ss yyyy-MM-dd");
+        }
     };
+    // One number in every row, now and then: a constant series.
+    const QString constant = rng.bounded(12) == 0 ? pick({"999999999999999", "-999999999999999", "123456789012345.6",
+                                                           "0.000000000000001", "100000000000000"})
+                                                  : QString();
     const auto value = [&](const QString &unit) {
+        if (!constant.isEmpty())
+            return constant;
         if (rng.bounded(12) == 0)
             return QString("NULL");
         if (rng.bounded(200) == 0)

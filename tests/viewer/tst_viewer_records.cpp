@@ -1,7 +1,10 @@
 // Generated workbooks in the windows' layouts, opened in the viewer: every
 // record in the table as written, and under every radio one mode per graph
 // and statistics, each record of it one point (none for a record without a
-// time) and counted, as viewer_check works out from the table.
+// time) and counted, as viewer_check works out from the table; a record off
+// every graph told. Drawn past: the 32-bit seconds of the key axis (dates
+// from 1901 to 9999, a second inside and outside each end), units and modes
+// no window writes, modes mixed under "ALL".
 #include "import_data/import_data.h"
 #include "generated.h"
 #include "testkit.h"
@@ -101,6 +104,10 @@ Book generate(quint32 seed)
             time = pick(k_no_times);
         else if (fate == 1)
             time = pick(QStringList{"not a date", "12:00:00 2024-02-30", ""});
+        else if (fate == 3)   // past either end of the 32-bit seconds (1970 to 2106), or just inside
+            time = pick(QStringList{"12:00:00 1969-06-01", "23:59:59 1901-12-13", "06:28:15 2106-02-07",
+                                    "06:28:16 2106-02-07", "12:00:00 2107-01-01", "00:00:00 9999-12-31",
+                                    "00:00:01 1970-01-02"});
         if (fate == 2 && b.rows.size() > 1) {
             b.rows << b.rows.last();   // the same record twice
             continue;
@@ -108,6 +115,8 @@ Book generate(quint32 seed)
         QString mode = mixed ? pick(modes) : one;
         if (!modes.contains("lux") && !modes.contains("Pa") && !modes.contains("℃") && rng.bounded(25) == 0)
             mode.clear();   // a record naming no mode
+        else if (rng.bounded(30) == 0)   // a unit no window writes
+            mode = pick(QStringList{"K", "°C", "hPa2", "lx"});
         const int tenths = int(rng.bounded(20000)) - (model == "KQ257" ? 5000 : 0);
         // With the decimals the window writes the unit with.
         const int decimals = mode == "Pa" ? 0 : mode == "kPa" ? 2 : mode == "psi" ? 3 : 1;
@@ -227,6 +236,7 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<Rows>("rows");
+        // Under ALL the boxes' labels name the mode they hold.
         QTest::newRow("four modes, opened on ALL")
             << "KQ174 datasheet"
             << Rows{{"Date", "Value", "Unit"},      {at(0), "1.9", "m"},        {at(1), "1493.8", "Contact RPM"},
@@ -275,6 +285,19 @@ private slots:
         QTest::newRow("a mode of no radio")
             << "KQ174 datasheet"
             << Rows{{"Date", "Value", "Unit"}, {at(0), "12.5", "m"}, {at(1), "1500.0", "RPM"}, {at(2), "13.5", "m"}};
+        // Rows off the graph and the boxes, or off the graph, are told.
+        QTest::newRow("30.0K in a KQ240 sheet")
+            << "KQ240 datasheet"
+            << Rows{{"Date", "CH1", "Unit"}, {at(0), "21.5", "℃"}, {at(1), "30.0", "K"}, {at(2), "22.5", "℃"}};
+        QTest::newRow("dated before 1970 and after 2106")
+            << "KQ263 datasheet"
+            << Rows{{"Date", "light value", "unit"}, {"12:00:00 1969-06-01", "12.50", "lux"},
+                    {at(0), "13.50", "lux"}, {"12:00:00 2107-01-01", "14.50", "lux"}};
+        // 999999999999999000 Pa once clicked: doubles 128 apart there.
+        QTest::newRow("999999999999999 kPa, constant")
+            << "KQ186 datasheet"
+            << Rows{{"Date", "Pressure", "unit"}, {at(0), "999999999999999", "kPa"},
+                    {at(1), "999999999999999", "kPa"}, {at(2), "999999999999999", "kPa"}};
         QTest::newRow("num heading, a word for a date")
             << "KQ174 datasheet"
             << Rows{{"num", "Value", "Unit"}, {"not a date", "12.5", "m"}, {at(0), "13.5", "m"}};
@@ -288,7 +311,8 @@ private slots:
         QVERIFY2(f.isEmpty(), qPrintable(f + "\n" + listing(b)));
     }
 
-    // Seeds 1 to 60 are the fixed ones.
+    // Seeds 1 to 60 are the fixed ones. A failing book is cut to its
+    // fewest records, with the smallest numbers, that still fail.
     void generated()
     {
         QList<quint32> fixed;
@@ -296,12 +320,39 @@ private slots:
             fixed << s;
         for (quint32 seed : testkit::seeds(fixed)) {
             const Book b = generate(seed);
-            const QString f = fault(b);
-            QVERIFY2(f.isEmpty(), qPrintable(QStringLiteral("seed %1: %2\n%3\n%4")
-                                                 .arg(seed)
-                                                 .arg(f, listing(b), testkit::replay_command("generated", seed))));
+            const auto run_case = [&](const QVector<Record> &records) {
+                Book cut{b.title, {b.rows.first()}, b.numbers};
+                for (const Record &r : records)
+                    cut.rows << r.cells;
+                const QString f = fault(cut);
+                return f.isEmpty() ? f : f + "\n" + listing(cut);
+            };
+            QVector<Record> records;
+            for (int r = 1; r < b.rows.size(); ++r)
+                records << Record{b.rows[r]};
+            const QString report = testkit::failing_case<Record>("book", seed, "generated", records, run_case, 60,
+                                                                 &Record::simpler);
+            QVERIFY2(report.isEmpty(), qPrintable(report));
         }
     }
+
+private:
+    // A record of a generated book, as the shrinker takes it.
+    struct Record
+    {
+        QStringList cells;
+        // The same record with one reading's number smaller.
+        static QVector<Record> simpler(const Record &r)
+        {
+            QVector<Record> out;
+            for (int c = 1; c < r.cells.size(); ++c)
+                for (const QString &n : testkit::simpler_numbers(r.cells[c])) {
+                    out << r;
+                    out.last().cells[c] = n;
+                }
+            return out;
+        }
+    };
 };
 
 QTEST_MAIN(tst_viewer_records)

@@ -4,6 +4,10 @@
 <context>
     <name>KQ186_INTERFACE</name>
     <message>
+        <source>unreadable: %1</source>
+        <translation>无法读取：%1</translation>
+    </message>
+    <message>
         <source>MainWindow</source>
         <translation>主界面</translation>
     </message>

@@ -143,6 +143,18 @@
         <source>HUMI</source>
         <translation>湿度</translation>
     </message>
+    <message numerus="yes">
+        <source>%n row(s) in a unit the viewer does not know are shown as written and left out of the graph and statistics (rows %1).</source>
+        <translation>
+            <numerusform>%n 行的单位无法识别，按原样显示，不计入图表和统计（第 %1 行）。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) with a reading have no place on the graph&apos;s axis (a record without a time, a date before 1970 or after 2106 or one that does not read, or no record number): listed and counted in the statistics, not drawn (rows %1).</source>
+        <translation>
+            <numerusform>%n 行读数无法放在图表的坐标轴上（无时间的记录、1970 年以前或 2106 年以后的日期、无法读取的日期，或没有记录号）：已列出并计入统计，但不绘制（第 %1 行）。</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Pa</source>
         <translation>Pa</translation>
