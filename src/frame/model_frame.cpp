@@ -1,4 +1,5 @@
 #include "frame/model_frame.h"
+#include "frame/hid_window.h"
 
 #include "usb_help/answer_match.h"
 
@@ -344,6 +345,9 @@ void ModelFrame::retranslate()
 {
     if (m_hooks.retranslate)
         m_hooks.retranslate();
+    // Rows marked unreadable speak the language chosen too.
+    remark_unreadable(RT_table_data);
+    remark_unreadable(read_table_data);
     fit_tool_buttons();
 }
 
