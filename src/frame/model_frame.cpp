@@ -308,9 +308,10 @@ void ModelFrame::reading_lost()
     if (m_lost_told)
         return;
     m_lost_told = true;
-    const int seconds = PollsWaiting::lost_after_ms / 1000;
+    // Given up a poll period late, when its handle died, or after a long
+    // wait with no other poll asked for.
     QMessageBox::warning(m_window, tr_window("Reading lost"),
-                         tr_window("The instrument did not answer a poll for %1 s: its reading is lost.").arg(seconds));
+                         tr_window("The instrument did not answer a poll: its reading is lost."));
 }
 
 void ModelFrame::records_lost(RecordsLost why, int records)

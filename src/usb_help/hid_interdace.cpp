@@ -53,6 +53,15 @@ bool HID_INTERDACE::owes_answer_locked() const
 void HID_INTERDACE::instrument_reset_locked()
 {
     polls.forget();
+    upload_owed = false;
+}
+
+void HID_INTERDACE::handle_replaced_locked()
+{
+    if (polls.forget_in_flight())
+        tell_reading_lost();
+    // Its answer would have come to the handle given up.
+    upload_owed = false;
 }
 
 QByteArray HID_INTERDACE::get_time_bcd()
@@ -123,36 +132,49 @@ void HID_INTERDACE::HID_interface_cmd(int cmd)
         std::lock_guard<std::mutex> lock(link_mutex);
         if (cmd == 1) {
             // Held while another is in flight: its answer would be
-            // indistinguishable from this one's.
-            if (polls.ask())
+            // indistinguishable from this one's; but only for a period.
+            const PollsWaiting::Ask ask = polls.ask();
+            if (ask == PollsWaiting::SendLosing)
+                tell_reading_lost();
+            if (ask != PollsWaiting::NotNow)
                 write_poll_locked(poll_going_out_locked());
             return;
         }
-        // An upload nothing will answer ends here; the reader must never see it
-        // begun, or it would end it a second time.
-        const bool unanswered_upload = cmd == 2 && !connected;
-        last_cmd = unanswered_upload ? 0 : uint8_t(cmd);
-        // Another request ends what an upload collected; stored words from
-        // now on are no upload's, unless this one is an upload.
+        // Another request ends what an upload collected: what it left
+        // untold is told now.
         untold = m_upload.take_lost();
         m_after_untold = false;
-        // Its answer begins with the first report read from now on (the
-        // reader's parser is its own: its offsets are read there).
-        if (last_cmd == 2)
-            m_upload.begin(m_record_words, report_size, -1);
-        else
-            m_upload.close();
-        // A poll asked for before another request is not sent after it;
-        // the one in flight still takes its answer, which says what it is.
-        polls.drop_held();
-        if (unanswered_upload) {
-            // Reported after the caller has opened its waiting box.
-            qDebug() << "upload requested while not connected";
-            QMetaObject::invokeMethod(this, [this] { emit not_get_any_data(); }, Qt::QueuedConnection);
+        if (cmd == 2 && connected && upload_owed && !upload_owed_since.hasExpired(PollsWaiting::lost_after_ms)) {
+            // The owed answer, when it comes, is stored words after that
+            // upload (the assembler stays closed): told, never this one's.
+            qDebug() << "upload waits for the answer an earlier upload still owes";
+            last_cmd = 0;
+            polls.drop_held();
+            upload_held = true;
         } else {
-            write_frame_locked(command_frame(cmd), !polls.in_flight());
-            // The silence that ends an upload counts from when the command went out.
-            command_clock.start();
+            upload_held = false;
+            // An upload nothing will answer ends here; the reader must never see it
+            // begun, or it would end it a second time.
+            const bool unanswered_upload = cmd == 2 && !connected;
+            last_cmd = unanswered_upload ? 0 : uint8_t(cmd);
+            // Its answer begins with the first report read from now on (the
+            // reader's parser is its own: its offsets are read there).
+            if (last_cmd == 2)
+                m_upload.begin(m_record_words, report_size, -1);
+            else
+                m_upload.close();
+            // A poll asked for before another request is not sent after it;
+            // the one in flight still takes its answer, which says what it is.
+            polls.drop_held();
+            if (unanswered_upload) {
+                // Reported after the caller has opened its waiting box.
+                qDebug() << "upload requested while not connected";
+                QMetaObject::invokeMethod(this, [this] { emit not_get_any_data(); }, Qt::QueuedConnection);
+            } else {
+                write_frame_locked(command_frame(cmd), !polls.in_flight());
+                // The silence that ends an upload counts from when the command went out.
+                command_clock.start();
+            }
         }
     }
     if (untold.any())
@@ -197,6 +219,14 @@ void HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
 
 void HID_INTERDACE::while_not_connected()
 {
+    bool held;
+    {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        held = upload_held;
+        upload_held = false;
+    }
+    if (held)
+        emit not_get_any_data();
     // An upload asked for just before the device went away gets no read
     // to end it.
     end_upload(false);
@@ -228,6 +258,10 @@ void HID_INTERDACE::end_upload(bool after_silence)
                     words.enqueue(w);
             lost = m_upload.take_lost();
             last_cmd = 0;
+            if (after_silence && words.isEmpty() && connected) {
+                upload_owed = true;
+                upload_owed_since = command_clock;
+            }
         }
     }
     if (!ended)
@@ -323,11 +357,26 @@ void HID_INTERDACE::tell_words_after_upload(bool after_silence)
             return;
         m_after_untold = false;
         lost = m_upload.take_lost();
+        // The answer an upload owed is over.
+        upload_owed = false;
+        release_held_upload_locked();
     }
     if (!lost.any())
         return;
     qDebug() << "hid: stored records no upload waits for:" << lost.after_close;
     emit records_not_shown(lost);
+}
+
+void HID_INTERDACE::release_held_upload_locked()
+{
+    if (!upload_held || (upload_owed && !upload_owed_since.hasExpired(PollsWaiting::lost_after_ms)))
+        return;
+    upload_held = false;
+    upload_owed = false;
+    last_cmd = 2;
+    m_upload.begin(m_record_words, report_size, -1);
+    write_frame_locked(command_frame(2), !polls.in_flight());
+    command_clock.start();
 }
 
 void HID_INTERDACE::nothing_read(bool failed)
@@ -345,6 +394,7 @@ void HID_INTERDACE::nothing_read(bool failed)
     PollsWaiting::Late late;
     {
         std::lock_guard<std::mutex> lock(link_mutex);
+        release_held_upload_locked();
         late = polls.check_late();
         if (late == PollsWaiting::Lost)
             send_held_poll_locked();
