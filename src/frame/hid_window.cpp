@@ -246,6 +246,18 @@ void set_value_text(QTableWidgetItem *item, const QString &number, const QWidget
     item->setText(QCoreApplication::translate(context.constData(), "unreadable: %1").arg(start));
 }
 
+void remark_unreadable(QTableWidget *table)
+{
+    if (!table)
+        return;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QTableWidgetItem *item = table->item(row, 1)) {
+            const QVariant kept = item->data(k_workbook_text_role);
+            if (kept.isValid())
+                set_value_text(item, kept.toString(), table);
+        }
+}
+
 QString workbook_text(const QTableWidgetItem *item)
 {
     const QVariant kept = item->data(k_workbook_text_role);
