@@ -334,7 +334,7 @@ void KQ240_INTERFACE::get_rt_data()
     KQ240_set_rt_data_plot(now, shown[0], shown[1], shown[2], shown[3]);
     for (int k = 0; k < channels; ++k)
         if (!std::isnan(celsius[k]))
-            rt_celsius[k]->add(QCPGraphData(rt_channel_data[k]->last_key(), celsius[k]));
+            rt_celsius[k]->add(QCPGraphData(now, celsius[k]));   // the reading's time, not the latest key
     add_rt_table_row(now, shown[0], shown[1], shown[2], shown[3]);
 
     const int row = ui->RT_table_data->rowCount() - 1;

@@ -120,6 +120,7 @@ void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double val
 
 bool add_realtime_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode, bool margin)
 {
+    frame.rt_last_time = key;   // drawn or not, the newest reading
     if (!series->add_reading(double(key), reading, mode))
         return false;
     fit_realtime(frame, series, key, margin);
@@ -146,7 +147,9 @@ void show_series_as(ModelFrame &frame, Series *series, int mode, const std::func
     }
     const quint32 last = quint32(series->last_key());
     if (realtime) {
-        fit_realtime(frame, series, last, margin);
+        // The newest reading's time, not the latest key: a clock set back
+        // put the newest reading before others.
+        fit_realtime(frame, series, frame.rt_last_time != 0 ? frame.rt_last_time : last, margin);
     } else {
         fit_stored(frame, series, last, margin);
         replot_soon(series->plot());
@@ -240,6 +243,18 @@ void set_value_text(QTableWidgetItem *item, const QString &number, const QWidget
     const QString start = number.size() > 24 ? number.left(24) + QChar(0x2026) : number;
     item->setData(k_workbook_text_role, number);
     item->setText(QCoreApplication::translate(context.constData(), "unreadable: %1").arg(start));
+}
+
+void remark_unreadable(QTableWidget *table)
+{
+    if (!table)
+        return;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (QTableWidgetItem *item = table->item(row, 1)) {
+            const QVariant kept = item->data(k_workbook_text_role);
+            if (kept.isValid())
+                set_value_text(item, kept.toString(), table);
+        }
 }
 
 QString workbook_text(const QTableWidgetItem *item)

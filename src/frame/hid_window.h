@@ -90,6 +90,8 @@ void set_value_text(QTableWidgetItem *item, const QString &number, const QWidget
 bool holds_number(const QString &number);
 // The text a workbook takes for a cell.
 QString workbook_text(const QTableWidgetItem *item);
+// The value cells marked unreadable written again in the language now loaded.
+void remark_unreadable(QTableWidget *table);
 // Colours the value cell of `row` as an alarm (read back by exports).
 void mark_alarm(QTableWidget *table, int row);
 // A value cell keeps the reading it was written from, so that a unit

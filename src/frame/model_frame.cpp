@@ -1,4 +1,5 @@
 #include "frame/model_frame.h"
+#include "frame/hid_window.h"
 
 #include "usb_help/answer_match.h"
 
@@ -307,9 +308,10 @@ void ModelFrame::reading_lost()
     if (m_lost_told)
         return;
     m_lost_told = true;
-    const int seconds = PollsWaiting::lost_after_ms / 1000;
+    // Given up a poll period late, when its handle died, or after a long
+    // wait with no other poll asked for.
     QMessageBox::warning(m_window, tr_window("Reading lost"),
-                         tr_window("The instrument did not answer a poll for %1 s: its reading is lost.").arg(seconds));
+                         tr_window("The instrument did not answer a poll: its reading is lost."));
 }
 
 void ModelFrame::records_lost(RecordsLost why, int records)
@@ -343,6 +345,9 @@ void ModelFrame::retranslate()
 {
     if (m_hooks.retranslate)
         m_hooks.retranslate();
+    // Rows marked unreadable speak the language chosen too.
+    remark_unreadable(RT_table_data);
+    remark_unreadable(read_table_data);
     fit_tool_buttons();
 }
 

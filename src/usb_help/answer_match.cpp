@@ -22,14 +22,22 @@ int drain(hid_device *dev)
 
 }
 
-bool PollsWaiting::ask()
+PollsWaiting::Ask PollsWaiting::ask()
 {
     if (!m_in_flight)
-        return true;
+        return Send;
+    if (m_clock.hasExpired(due_ms)) {
+        // Late by a whole period: lost, or so late that holding polls for it
+        // would stall them. Its answer, if it still comes, is the next poll's.
+        qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms is given up, its reading lost";
+        m_in_flight = false;
+        m_held = false;
+        return SendLosing;
+    }
     // Not sent is not lost: no reading was asked for.
     if (m_hold)
         m_held = true;
-    return false;
+    return NotNow;
 }
 
 void PollsWaiting::sent(quint32 second)
@@ -37,6 +45,8 @@ void PollsWaiting::sent(quint32 second)
     m_in_flight = true;
     m_second = second;
     m_clock.start();
+    if (!m_unanswered.isValid())
+        m_unanswered.start();
 }
 
 void PollsWaiting::written()
@@ -53,6 +63,7 @@ bool PollsWaiting::take(quint32 *second)
         qDebug() << "hid: a poll is answered after" << m_clock.elapsed() << "ms";
     m_in_flight = false;
     m_silent = false;
+    m_unanswered.invalidate();
     if (second)
         *second = m_second;
     return true;
@@ -68,8 +79,8 @@ PollsWaiting::Late PollsWaiting::check_late()
         m_in_flight = false;
         return Lost;
     }
-    if (!m_silent && m_clock.hasExpired(give_up_ms)) {
-        qDebug() << "hid: a poll unanswered for" << m_clock.elapsed() << "ms: the instrument is silent";
+    if (!m_silent && m_unanswered.hasExpired(give_up_ms)) {
+        qDebug() << "hid: no answer for" << m_unanswered.elapsed() << "ms: the instrument is silent";
         m_silent = true;
         return Silent;
     }
@@ -89,4 +100,14 @@ void PollsWaiting::forget()
     m_in_flight = false;
     m_held = false;
     m_silent = false;
+    m_unanswered.invalidate();
+}
+
+bool PollsWaiting::forget_in_flight()
+{
+    if (!m_in_flight)
+        return false;
+    // Logged with the spell of failures that dropped the handle.
+    m_in_flight = false;
+    return true;
 }

@@ -46,6 +46,15 @@ bool HID_INTERDACE::owes_answer_locked() const
 void HID_INTERDACE::instrument_reset_locked()
 {
     polls.forget();
+    upload_owed = false;
+}
+
+void HID_INTERDACE::handle_replaced_locked()
+{
+    if (polls.forget_in_flight())
+        tell_reading_lost();
+    // Its answer would have come to the handle given up.
+    upload_owed = false;
 }
 
 QByteArray HID_INTERDACE::get_time_bcd()
@@ -114,11 +123,23 @@ void HID_INTERDACE::HID_interface_cmd(int cmd)
     std::lock_guard<std::mutex> lock(link_mutex);
     if (cmd == 1) {
         // Held while another is in flight: its answer would be
-        // indistinguishable from this one's.
-        if (polls.ask())
+        // indistinguishable from this one's; but only for a period.
+        const PollsWaiting::Ask ask = polls.ask();
+        if (ask == PollsWaiting::SendLosing)
+            tell_reading_lost();
+        if (ask != PollsWaiting::NotNow)
             write_poll_locked(poll_going_out_locked());
         return;
     }
+    if (cmd == 2 && connected && upload_owed && !upload_owed_since.hasExpired(PollsWaiting::lost_after_ms)) {
+        qDebug() << "upload waits for the answer an earlier upload still owes";
+        last_cmd = 0;
+        save_queue.clear();
+        polls.drop_held();
+        upload_held = true;
+        return;
+    }
+    upload_held = false;
     // An upload nothing will answer ends here; the reader must never see it
     // begun, or it would end it a second time.
     const bool unanswered_upload = cmd == 2 && !connected;
@@ -177,6 +198,14 @@ void HID_INTERDACE::HID_interface_cmd(int cmd, int data, int data2)
 
 void HID_INTERDACE::while_not_connected()
 {
+    bool held;
+    {
+        std::lock_guard<std::mutex> lock(link_mutex);
+        held = upload_held;
+        upload_held = false;
+    }
+    if (held)
+        emit not_get_any_data();
     // An upload asked for just before the device went away gets no read
     // to end it.
     end_upload(false);
@@ -199,6 +228,10 @@ void HID_INTERDACE::end_upload(bool after_silence)
             ended = true;
             words = save_queue;
             last_cmd = 0;
+            if (after_silence && words.isEmpty() && connected) {
+                upload_owed = true;
+                upload_owed_since = command_clock;
+            }
         }
     }
     if (!ended)
@@ -281,9 +314,24 @@ void HID_INTERDACE::tell_words_after_upload(bool after_silence)
             return;
         words = words_after_upload;
         words_after_upload = 0;
+        // The answer an upload owed is over.
+        upload_owed = false;
+        release_held_upload_locked();
     }
     qDebug() << "hid: stored words no upload waits for:" << words;
     emit stored_words_after_upload(words);
+}
+
+void HID_INTERDACE::release_held_upload_locked()
+{
+    if (!upload_held || (upload_owed && !upload_owed_since.hasExpired(PollsWaiting::lost_after_ms)))
+        return;
+    upload_held = false;
+    upload_owed = false;
+    last_cmd = 2;
+    save_queue.clear();
+    write_frame_locked(command_frame(2), !polls.in_flight());
+    command_clock.start();
 }
 
 void HID_INTERDACE::nothing_read(bool failed)
@@ -301,6 +349,7 @@ void HID_INTERDACE::nothing_read(bool failed)
     PollsWaiting::Late late;
     {
         std::lock_guard<std::mutex> lock(link_mutex);
+        release_held_upload_locked();
         late = polls.check_late();
         if (late == PollsWaiting::Lost)
             send_held_poll_locked();

@@ -58,6 +58,7 @@ protected:
     void while_not_connected() override;
     bool owes_answer_locked() const override;
     void instrument_reset_locked() override;
+    void handle_replaced_locked() override;
 
 private:
     // `link_mutex` held. drain_first: reports already queued answer
@@ -78,6 +79,9 @@ private:
     // Tells of the stored words no upload took, once their answer is over
     // (after_silence: only once it is a read time-out old).
     void tell_words_after_upload(bool after_silence);
+    // `link_mutex` held: writes the upload held behind an owed answer once
+    // that answer is over or given up (PollsWaiting::lost_after_ms).
+    void release_held_upload_locked();
 
     QString device_name;
 
@@ -85,6 +89,13 @@ private:
     uint8_t last_cmd = 0;
     QQueue<quint16> save_queue;
     int words_after_upload = 0;    // not told yet
+    // An upload its silence ended with nothing still owes its answer (the
+    // instrument answers in order): whenever it comes, it is that upload's.
+    // A new upload waits for it to be over (told, as words after the
+    // upload) or given up, so that it cannot take it for its own.
+    bool upload_owed = false;
+    link_clock::Stopwatch upload_owed_since;   // its command
+    bool upload_held = false;                  // a new upload waits for it
     link_clock::Stopwatch command_clock;   // since the last one-argument command
     link_clock::Stopwatch report_clock;    // since the last report read
     PollsWaiting polls{true};   // a poll asked for meanwhile is held

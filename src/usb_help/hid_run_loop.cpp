@@ -87,10 +87,16 @@ void HidRunLoop::set_handle_locked(hid_device *dev)
     if (device && device != dev) {
         retired.add(device);   // the reader may still be waiting on it
         stop_flag.wake();      // for the reader to close
+        handle_replaced_locked();
     }
     device = dev;
     handle = dev;
     health.new_handle(dev);
+}
+
+void HidRunLoop::tell_reading_lost()
+{
+    QMetaObject::invokeMethod(this, [this] { emit reading_lost(); }, Qt::QueuedConnection);
 }
 
 void HidRunLoop::close_retired()
@@ -231,9 +237,10 @@ void HidRunLoop::hot_pulg_check_slot()
     hid_device *opened = hid_open_path(device_path.toLatin1().constData());
     if (!opened)
         return;
-    // Reopened after reads failed while the path stayed: what the
-    // instrument queued meanwhile answers what it was asked, and is taken
-    // as such. Only when nothing is owed is it stale.
+    // Reopened after reads failed while the path stayed: a new handle gets
+    // nothing that came before it opened, so what it finds queued is stale,
+    // unless (a stand-in for hidapi that keeps a device's reports) an
+    // answer is still owed.
     if (!owes_answer_locked())
         answer_match::drain(opened);
     // A handle dropped as dead is retried quietly: the spell was logged.

@@ -84,6 +84,14 @@ protected:
     // The instrument was reset (unplugged, or opened afresh): nothing asked
     // before is owed.
     virtual void instrument_reset_locked() = 0;
+    // The handle in use was dropped or replaced: what would have come to it
+    // will not come to another (each handle gets only the reports that
+    // arrive while it is open).
+    virtual void handle_replaced_locked() = 0;
+
+    // A reading asked for is lost: reading_lost(), queued to the link's own
+    // thread, so that no lock is held and no caller is re-entered.
+    void tell_reading_lost();
 
     // Ends both threads and closes the device, once. The derived link's
     // destructor calls it first, while its steps can still run.

@@ -54,6 +54,15 @@ void KQ291_HID_INTERDACE::instrument_reset_locked()
     count_given_up = false;
 }
 
+void KQ291_HID_INTERDACE::handle_replaced_locked()
+{
+    if (!polls.forget_in_flight())
+        return;
+    if (last_cmd == 1)
+        last_cmd = 0;
+    tell_reading_lost();
+}
+
 void KQ291_HID_INTERDACE::while_not_connected()
 {
     // Unplugged or dropped: nothing will answer what is awaited.
@@ -90,13 +99,25 @@ bool KQ291_HID_INTERDACE::send_command_locked(int cmd)
     const bool poll = cmd == 1;
     const quint32 second = quint32(app_env::now().toSecsSinceEpoch());
     if (poll) {
-        if (upload_held || !polls.ask())
-            return false;
         // Its answer could not be told from the upload's reports.
-        if (last_cmd == 2 || last_cmd == 3 || last_cmd == 5) {
+        if (!upload_held && (last_cmd == 2 || last_cmd == 3 || last_cmd == 5)) {
             qDebug() << "hid: no poll while an upload is under way";
             return false;
         }
+        const PollsWaiting::Ask ask = polls.ask();
+        if (ask == PollsWaiting::SendLosing) {
+            tell_reading_lost();
+            if (last_cmd == 1)
+                last_cmd = 0;
+        }
+        // An upload held for a poll's answer goes before the next poll.
+        if (upload_held) {
+            if (ask != PollsWaiting::NotNow)
+                send_held_locked();
+            return false;
+        }
+        if (ask == PollsWaiting::NotNow)
+            return false;
     } else if (cmd == 2 && polls.in_flight() && connected) {
         qDebug() << "record count request waits for the poll in flight";
         polls.drop_held();
@@ -313,6 +334,11 @@ void KQ291_HID_INTERDACE::nothing_read(bool failed)
         std::lock_guard<std::mutex> lock(link_mutex);
         if (!failed)
             out.late = polls.check_late();
+        // An upload waits for a poll's answer no longer than a poll period.
+        if (upload_held && out.late != PollsWaiting::Lost && polls.overdue()) {
+            polls.forget_in_flight();
+            out.late = PollsWaiting::Lost;
+        }
         if (out.late == PollsWaiting::Lost) {
             if (last_cmd == 1)
                 last_cmd = 0;

@@ -90,6 +90,7 @@ protected:
     void while_not_connected() override;
     bool owes_answer_locked() const override;
     void instrument_reset_locked() override;
+    void handle_replaced_locked() override;
 
 private:
     // What a receive step has to report, emitted once no lock is held.

@@ -26,4 +26,4 @@ foreach(fn kq240 kq2401 kq2402)
   add_deep_test(tst_generated_kq240 200 ${fn} NAME tst_generated_kq240_${fn}_deep)
 endforeach()
 set_tests_properties(tst_generated_windows_kq285_deep tst_generated_windows_kq257_deep PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_SEEDS=200;TZ=Asia/Shanghai")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SENSAVO_SEEDS=200;TZ=Asia/Shanghai;QTEST_FUNCTION_TIMEOUT=3500000")

@@ -42,6 +42,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace window_expect;
@@ -443,6 +444,20 @@ class tst_generated_kq240 : public QObject
                                                     : check_graph(gr, values, 0.05, SPANS[r.span], r.span_end);
                 if (!fault.isEmpty())
                     return at + fault;
+                // Each real-time point at its row's time, after a unit click too.
+                if (!r.stored_page) {
+                    QVector<double> want, drawn;
+                    for (const Row &row : rows)
+                        if (valid(row.words[k]))
+                            want << double(row.pc);
+                    for (auto it = gr->data()->constBegin(); it != gr->data()->constEnd(); ++it)
+                        drawn << it->key;
+                    std::sort(want.begin(), want.end());
+                    if (drawn != want)
+                        return at + QString("points at %1 times, the rows' %2 (first %3, %4)")
+                            .arg(drawn.size()).arg(want.size())
+                            .arg(drawn.value(0), 0, 'f', 0).arg(want.value(0), 0, 'f', 0);
+                }
             } else if (!values.isEmpty()) {   // the graphs are made at the first start or upload
                 return at + "readings without a graph";
             }
@@ -564,6 +579,11 @@ private slots:
                                          {Op::Export}};
         // After an upload Start shows the real-time page's figures: a
         // channel with no probe shows none, not the records' maximum.
+        // The PC's clock set back an hour: the ℉ click redraws each point
+        // at its own reading's time.
+        QTest::newRow("℉ after the clock went back")
+            << "KQ2401" << QVector<Step>{{Op::Start}, {Op::Poll, 7200, {{200}}}, {Op::Poll, -3600, {{300}}},
+                                         {Op::Click, 1}, {Op::Span, 5}};
         QTest::newRow("fields after an upload and Start")
             << "KQ2402" << QVector<Step>{{Op::Upload, 0, {{911, 200}, {500, 300}}}, {Op::Start},
                                          {Op::Poll, 1, {{250, 28000}}}};

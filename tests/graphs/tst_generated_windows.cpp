@@ -981,9 +981,9 @@ class tst_generated_windows : public QObject
 
 private slots:
     // One function a model, so that each can be run (and replayed) alone.
-    void kq285_data() { testkit::seed_rows({1, 2}); }
+    void kq285_data() { testkit::seed_rows({1, 2, 3521083309u, 3521083353u, 3521083368u, 3521083396u, 3521083399u}); }
     void kq285() { QFETCH(quint32, seed); run_seed("kq285", model("KQ285"), seed); }
-    void kq174_data() { testkit::seed_rows({1, 2, 5, 14, 17, 21, 25}); }
+    void kq174_data() { testkit::seed_rows({1, 2, 5, 14, 17, 21, 25, 1683116887u}); }
     void kq174() { QFETCH(quint32, seed); run_seed("kq174", model("KQ174"), seed); }
     void kq186_data() { testkit::seed_rows({1, 2}); }
     void kq186() { QFETCH(quint32, seed); run_seed("kq186", model("KQ186"), seed); }
@@ -1129,6 +1129,12 @@ private slots:
                 << QString(name)
                 << QVector<Step>{{Op::Start}, poll(T0 + 7200, 600), poll(T0 + 7201, 610), poll(T0, 620),
                                  {Op::Span, 1}, poll(T0 + 1, 630), {Op::Span, 5}, {Op::Export}};
+            // A click redraws the graph: the newest reading, set back, stays in view.
+            const int radio = QString(name) == "KQ186" ? 2 : (QString(name) == "KQ278" || QString(name) == "KQ257") ? 1 : 0;
+            QTest::addRow("%s a click after the clock went back", name)
+                << QString(name)
+                << QVector<Step>{{Op::Start}, poll(0xFFFFFFFFu, 600), poll(T0 + 7200, 610), poll(T0, 620),
+                                 {Op::Click, radio}, {Op::Span, 5}, {Op::Click, radio}};
             QTest::addRow("%s last second then back", name)
                 << QString(name)
                 << QVector<Step>{{Op::Start}, poll(T0, 600), poll(0xFFFFFFFFu, 610), poll(T0 + 1, 620),

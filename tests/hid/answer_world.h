@@ -6,25 +6,30 @@
 // sends, and the test's own reading of what was sent. Nothing here asks
 // the program how it decodes anything.
 //
-// Every wait in the links, and how far the faults reach past it (program
-// milliseconds unless said; the links run at a tenth in the suite):
+// Every wait in the links, and how far the faults reach past it (ms of the
+// links' one clock, link_clock, which the suite runs ten times faster and
+// on which the simulated instruments' delays are counted too):
+//   poll due, next poll goes   PollsWaiting::due_ms                    1000
 //   poll silent                PollsWaiting::give_up_ms                5000
 //   poll given up, reading lost PollsWaiting::lost_after_ms           30000
+//   owed upload answer waited  PollsWaiting::lost_after_ms           30000
 //   general upload silence     HID_INTERDACE::read_timeout_ms          2000
 //   KQ291 index/range silence  KQ291_HID_INTERDACE::READ_TIMEOUT_MS    1000
 //   KQ291 count wait           KQ291_HID_INTERDACE::COUNT_WAIT_MS      5000
 //   KQ291 first-answer wait    KQ291_HID_INTERDACE::ANSWER_WAIT_MS     5000
 //   KQ291 count requests       KQ291_HID_INTERDACE::MAX_COUNT_REQUESTS 4
 //   the window's poll          ModelFrame poll timer                   1000
-//   answers are late by up to twice each of these: 10000 mostly, now and
-//   then up to 60000 (past the loss).
-// Not scaled (real ms):
 //   dead handle                HandleHealth::dead_after / _ms     5 fails / 1000
 //   reopen gaps                HandleHealth::first_gap_ms..max_gap_ms  200..3200
-//   read slice, hot-plug pass  100, 100
-//   a reading repeated unasked during an upload's silence: every 10..150,
-//   on both sides of the read slice.
-//   read-failure spells reach 6400 (twice the longest gap).
+//   read slice, hot-plug pass  HidRunLoop::read_slice_ms, plug_interval_ms 100, 100
+//   answers are late by up to twice each of these: 10000 mostly, now and
+//   then up to 60000 (past the loss; Late crosses due_ms, give_up_ms,
+//   lost_after_ms and the upload silences); read-failure spells reach 6400
+//   (twice the longest gap: ReadFails crosses dead_after_ms and the gaps,
+//   and drops the handle a poll's answer went to); a reading repeated
+//   unasked during an upload's silence every 10..150 (Chatter: both sides
+//   of the read slice); a click after an upload's silence (Click) asks for
+//   another upload while the first one's late answer is owed.
 // Frames: 55 AA cmd L words sum, L = 3 + 2 * words (at most 255: 126
 // words); a frame runs on over 64-byte reports. Records per frame reach one
 // past each model's own count; an upload is cut after every report and

@@ -460,11 +460,12 @@ private slots:
         // upload cut short before its box was shown; 35 took a KQ278 record
         // stamped 0 for 1970 (the window shows the PC's time); 54, 144,
         // 145, 218 and 281 never ended an upload while a reading was
-        // repeated unasked more often than the reader's slice.
+        // repeated unasked more often than the reader's slice; 126 let a
+        // second upload take the answer the first one still owed.
         QList<quint32> fixed;
         for (quint32 s = 1; s <= 12; ++s)
             fixed << s;
-        fixed << 176 << 216 << 35 << 54 << 144 << 145 << 218 << 281;
+        fixed << 176 << 216 << 35 << 54 << 144 << 145 << 218 << 281 << 126;
         for (quint32 s : testkit::seeds(fixed))
             QTest::newRow(qPrintable(QString("seed %1").arg(s))) << s;
     }

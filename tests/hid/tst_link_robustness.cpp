@@ -135,12 +135,13 @@ void lasting_failure_is_spaced_and_logged_once(bool writes)
         hidsim::set_write_fails(path, true);
     else
         hidsim::set_read_fails(path, true);
-    // Five seconds, polled as a window does (faster, to fail sooner).
-    QElapsedTimer spell;
+    // Five seconds of the links' clock, polled as a window does (faster,
+    // to fail sooner).
+    link_clock::Stopwatch spell;
     spell.start();
     while (!spell.hasExpired(5000)) {
         rig.link.HID_interface_cmd(1);
-        QTest::qWait(200);
+        QTest::qWait(testkit::real_ms(200));
     }
     const int reopens = hidsim::open_count(path) - opens;
     // A reopen every pass would be ~50.
@@ -154,12 +155,13 @@ void lasting_failure_is_spaced_and_logged_once(bool writes)
 
     hidsim::set_write_fails(path, false);
     hidsim::set_read_fails(path, false);
-    QElapsedTimer back;
+    link_clock::Stopwatch back;
     back.start();
     bool again = false;
     while (!again && !back.hasExpired(8000)) {
         rig.link.HID_interface_cmd(1);
-        again = testkit::wait_until([&] { return rig.states().last() == 0 && rig.rt.count() > 0; }, 200);
+        again = testkit::wait_until([&] { return rig.states().last() == 0 && rig.rt.count() > 0; },
+                                    testkit::real_ms(200));
     }
     QVERIFY(again);
     QVERIFY(testkit::wait_until([&] { return hidsim::open_handles(path) == 1; }));
@@ -272,8 +274,8 @@ bool general_link()
 class tst_link_robustness : public QObject
 {
     Q_OBJECT
-    // The links' clock at the program's pace; a case may stop it.
-    testkit::TestClock m_clock{1.0};
+    // The links' clock ten times faster; a case may stop it.
+    testkit::TestClock m_clock{0.1};
 
 private slots:
     void initTestCase() { qRegisterMetaType<QQueue<quint16>>("QQueue<quint16>"); }

@@ -1,14 +1,16 @@
-// A poll stays owed until its answer comes, however late: the KQ257 window
-// on a simulated instrument answering past the 5 s a poll waits shows every
-// reading as a row and, meanwhile, that the instrument is silent; a poll
-// never answered is given up and the operator told its reading is lost.
-// And an upload ends by its own silence, whatever polls go on beside it;
-// stored records the window cannot show are told in a box.
+// Polling never stalls: the KQ257 and KQ291 windows on simulated
+// instruments answering late, never, or into a handle that dies poll at
+// their period, show what answers come as rows, that the instrument is
+// silent while none comes, and tell each reading lost. And an upload ends
+// by its own silence, whatever polls go on beside it; stored records the
+// window cannot show are told in a box.
 //
-// The links' waits run ten times faster here.
+// The links' clock runs ten times faster here, and jumps over the time a
+// case only waits through (m_clock.pass).
 
 #include "sound_rig.h"
 #include "test_clock.h"
+#include "usb_help/answer_match.h"
 
 #include "KQ257_interface/kq257_interface.h"
 #include "KQ291_interface/kq291_interface.h"
@@ -44,6 +46,15 @@ QPushButton *button(Rig &r, const char *name)
     return r.get<QPushButton>(name);
 }
 
+// Polls written to the path so far (the command byte `cmd` at `at`).
+int polls_written(const std::string &path, int at, uint8_t cmd)
+{
+    int n = 0;
+    for (const hidsim::Bytes &w : hidsim::writes(path))
+        n += w.size() > size_t(at) && w[size_t(at)] == cmd;
+    return n;
+}
+
 // Paused, every answer owed has come and reached the window.
 template <class Window>
 void all_read(Window &r)
@@ -60,32 +71,43 @@ class tst_owed_answers : public QObject
     testkit::TestClock m_clock{scale};
 
 private slots:
-    void late_answers_are_each_a_row_data()
+    // Answers later than a poll period do not hold polling: a poll a period
+    // late is given up (its reading told lost) and the next goes out; the
+    // late answers that come are rows, none twice, and the instrument shows
+    // as silent while none comes.
+    void late_answers_do_not_hold_polling_data()
     {
         QTest::addColumn<int>("late_ms");
         QTest::newRow("6.5 s late") << 6500;
         QTest::newRow("10.5 s late, twice the wait") << 10500;
     }
-    void late_answers_are_each_a_row()
+    void late_answers_do_not_hold_polling()
     {
         QFETCH(int, late_ms);
         rig::Boxes boxes(60000);
         Rig r("KQ257", kq257(), QDateTime(QDate(2024, 3, 5), QTime(14, 0, 0)));
-        r.frame()->poll_timer()->setInterval((1000));
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected"; }, 10000));
-        hidsim::set_answer_delays(r.path, [late_ms](int) { return (late_ms); });
+        hidsim::set_answer_delays(r.path, [late_ms](int) { return late_ms; });
+        const int polls = polls_written(r.path, 3, 0x01);
 
         button(r, "start_button")->click();
         // Silent while the first answer is late, shown so.
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected, no answer"; }, 10000));
         QCOMPARE(r.rt_table()->rowCount(), 0);
+        // Ten periods: a poll every other one at least (before: one, held
+        // behind the first until its answer came).
+        m_clock.pass(10 * 1000);
+        QVERIFY2(polls_written(r.path, 3, 0x01) - polls >= 5, qPrintable(QString::number(polls_written(r.path, 3, 0x01) - polls)));
         QVERIFY(testkit::wait_until([&] { return r.inst->realtime_answers() >= 4; }, 30000));
         button(r, "Pause_Button")->click();
         all_read(r);
 
-        QCOMPARE(r.rt_table()->rowCount(), r.inst->realtime_answers());
+        QVERIFY(r.rt_table()->rowCount() >= 1);
+        QVERIFY(r.rt_table()->rowCount() <= r.inst->realtime_answers());
         QCOMPARE(link_state(r), QString("connected"));
-        QCOMPARE(boxes.texts(), QStringList());
+        const QString lost = "Reading lost|The instrument did not answer a poll: its reading is lost.";
+        QVERIFY(boxes.texts().contains(lost));
+        QCOMPARE(boxes.texts().filter(lost).size(), boxes.texts().size());
     }
 
     void a_poll_never_answered_is_told_lost()
@@ -98,7 +120,7 @@ private slots:
 
         button(r, "start_button")->click();
         QVERIFY(testkit::wait_until([&] { return link_state(r) == "connected, no answer"; }, 10000));
-        const QString lost = "Reading lost|The instrument did not answer a poll for 30 s: its reading is lost.";
+        const QString lost = "Reading lost|The instrument did not answer a poll: its reading is lost.";
         QVERIFY(testkit::wait_until([&] { return boxes.texts().contains(lost); }, 20000));
         // Polling goes on: the next poll went out and is answered.
         r.inst->set_answers_realtime(true);
@@ -164,6 +186,36 @@ private slots:
     // The answer comes after the upload's 2 s of silence ended it with "not
     // receive date!": its records are not shown, and the operator is told
     // how many, once for the whole answer.
+    // A poll whose answer will not come never holds the next one past the
+    // window's period: its answer went to a handle dropped as dead (reads
+    // failed for 2 s; a new handle gets nothing that came before it
+    // opened), or the instrument never answered it (a lost write). Its
+    // reading is told lost, and the polls after it are answered.
+    void next_poll_within_the_period_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("read_failure");
+        for (const char *model : {"KQ257", "KQ291"}) {
+            QTest::newRow(qPrintable(QString(model) + ": reads fail for 2 s, the answer lost with its handle"))
+                << QString(model) << true;
+            QTest::newRow(qPrintable(QString(model) + ": a poll never answered")) << QString(model) << false;
+        }
+    }
+    void next_poll_within_the_period()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, read_failure);
+        const QDateTime start(QDate(2024, 3, 5), QTime(14, 0, 0));
+        if (model == "KQ291") {
+            rig::WindowOn<KQ291_INTERFACE, hidsim::Kq291Instrument> r("KQ291", std::make_shared<hidsim::Kq291Instrument>(),
+                                                                      start);
+            next_poll_within_the_period(r, 1, 0xB3, read_failure);
+        } else {
+            Rig r("KQ257", kq257(), start);
+            next_poll_within_the_period(r, 3, 0x01, read_failure);
+        }
+    }
+
     void stored_answer_after_the_upload_is_told()
     {
         rig::Boxes boxes(60000);
@@ -262,6 +314,43 @@ private slots:
         for (const QString &lost : shown.filter("Reading lost|"))
             shown.removeAll(lost);
         QCOMPARE(shown, expected);
+    }
+
+private:
+    template <class Window>
+    void next_poll_within_the_period(Window &r, int at, uint8_t poll, bool read_failure)
+    {
+        rig::Boxes boxes(60000);
+        QVERIFY(testkit::wait_until([&] { return r.link_text() == "connected"; }, 10000));
+        r.template get<QPushButton>("start_button")->click();
+        QVERIFY(testkit::wait_until([&] { return r.rt_table()->rowCount() >= 1; }, 10000));
+        const int next = int(hidsim::writes(r.path).size());
+        if (read_failure) {
+            // The next poll's answer comes while reads fail: into the handle
+            // that is dropped.
+            hidsim::set_answer_delays(r.path, [next](int write_no) { return write_no == next ? 300 : 0; });
+            QVERIFY(testkit::wait_until([&] { return int(hidsim::writes(r.path).size()) > next; }, 10000));
+            hidsim::set_read_fails(r.path, true);
+            m_clock.pass(2000);
+            hidsim::set_read_fails(r.path, false);
+            // Reopened, reading again (after the gap of its spell of drops).
+            for (int i = 0; i < 100 && !(r.link_text() == "connected" && hidsim::readers(r.path) > 0); ++i)
+                m_clock.pass(100);
+            QCOMPARE(r.link_text(), QString("connected"));
+        } else {
+            hidsim::set_answer_delays(r.path, [next](int write_no) { return write_no == next ? 1 << 30 : 0; });
+            QVERIFY(testkit::wait_until([&] { return int(hidsim::writes(r.path).size()) > next; }, 10000));
+            // The poll it held, asked for a period after it, goes out a
+            // period later at the latest.
+            m_clock.pass(r.frame()->poll_timer()->interval());
+        }
+        const int polls = polls_written(r.path, at, poll);
+        const int rows = r.rt_table()->rowCount();
+        m_clock.pass(r.frame()->poll_timer()->interval() + 100);
+        QVERIFY2(polls_written(r.path, at, poll) > polls, "no poll within the window's period");
+        QVERIFY(testkit::wait_until([&] { return r.rt_table()->rowCount() > rows; }, 10000));
+        QVERIFY(testkit::wait_until([&] { return !boxes.texts().filter("Reading lost|").isEmpty(); }, 10000));
+        r.template get<QPushButton>("Pause_Button")->click();
     }
 };
 

@@ -240,7 +240,7 @@ private slots:
                                    "KQ285_INTERFACE", "KQ291_INTERFACE"})
             for (const char *text : {"Upload cut short", "The upload was cut short: %1 record(s) came, and they are kept.",
                                      "connected, no answer", "Reading lost",
-                                     "The instrument did not answer a poll for %1 s: its reading is lost."})
+                                     "The instrument did not answer a poll: its reading is lost."})
                 QTest::addRow("%s %s", window, text) << QString(window) << QString(text);
     }
     void other_texts()

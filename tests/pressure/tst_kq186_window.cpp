@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <qcustomplot.h>
 
@@ -350,6 +351,20 @@ private slots:
         QCOMPARE(g->dataCount(), held ? 3 : 2);
         if (!held)
             QCOMPARE(win.label("AVG_T_label"), QString("1.50"));
+    }
+
+    // A row marked unreadable speaks the language chosen, before and after.
+    void unreadable_row_in_the_language_chosen()
+    {
+        rig::Boxes boxes;
+        Window win([](int) { return reading(std::numeric_limits<float>::infinity(), 2); });
+        win.poll();
+        QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("unreadable: inf"));
+        QTest::mouseClick(win.get<QToolButton>("language_Button"), Qt::LeftButton);
+        QCOMPARE(rig::text_at(win.rt_table(), 0, 1), QString("无法读取：inf"));
+        win.poll();
+        QCOMPARE(rig::text_at(win.rt_table(), 1, 1), QString("无法读取：inf"));
+        QCOMPARE(frame::workbook_text(win.rt_table()->item(0, 1)), QString("inf"));
     }
 
     void subnormal_reading_is_zero()

@@ -317,6 +317,8 @@ private slots:
     void dead_handle_shown_and_polling_resumes()
     {
         QFETCH(bool, blip);
+        // A poll whose answer went to the dead handle is told lost.
+        rig::Boxes boxes;
         Window win;
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
@@ -338,6 +340,8 @@ private slots:
         const int rows = win.rt_table()->rowCount();
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "connected"; }));
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= rows + 2; }));
+        for (const QString &box : boxes.texts())
+            QCOMPARE(box, QString("Reading lost|The instrument did not answer a poll: its reading is lost."));
     }
 
     void export_to_an_unwritable_place_warns()

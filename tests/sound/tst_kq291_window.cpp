@@ -104,6 +104,8 @@ private slots:
     // shows the loss, then "connected", and rows come on by themselves.
     void replug_within_a_pass_shown_and_polling_resumes()
     {
+        // A poll whose answer went to the dead handle is told lost.
+        rig::Boxes boxes;
         Window win;
         QCOMPARE(win.link_text(), QString("connected"));
         win.get<QPushButton>("start_button")->click();
@@ -114,6 +116,8 @@ private slots:
         const int rows = win.rt_table()->rowCount();
         QVERIFY(testkit::wait_until([&] { return win.link_text() == "connected"; }));
         QVERIFY(testkit::wait_until([&] { return win.rt_table()->rowCount() >= rows + 2; }));
+        for (const QString &box : boxes.texts())
+            QCOMPARE(box, QString("Reading lost|The instrument did not answer a poll: its reading is lost."));
     }
 
     void realtime_levels_data()

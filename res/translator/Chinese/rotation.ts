@@ -232,8 +232,8 @@
         <translation>读数丢失</translation>
     </message>
     <message>
-        <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
-        <translation>仪器 %1 秒未应答一次读取请求：该读数已丢失。</translation>
+        <source>The instrument did not answer a poll: its reading is lost.</source>
+        <translation>仪器未应答一次读取请求：该读数已丢失。</translation>
     </message>
     <message>
         <source>Records lost</source>

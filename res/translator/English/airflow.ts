@@ -232,7 +232,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The instrument did not answer a poll for %1 s: its reading is lost.</source>
+        <source>The instrument did not answer a poll: its reading is lost.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -23,6 +23,9 @@ struct hid_device_
     bool closed = false;
     bool stale = false;        // from before the last reset()
     int readers = 0;           // threads inside hid_read_timeout on it
+    // The first report it can read: as with hidraw, a handle gets only the
+    // reports that arrive while it is open.
+    unsigned long since = 0;
     std::wstring error = L"Success";
 };
 
@@ -46,8 +49,12 @@ struct Device
     {
         Bytes report;
         int write_no;
+        unsigned long seq = 0;   // arrival order
     };
     std::deque<Queued> input;
+    unsigned long arrivals = 0;
+    bool keep_across_open = false;   // blip_leaving: the next open reads what is queued
+    void queue(Bytes report, int write_no) { input.push_back({std::move(report), write_no, arrivals++}); }
     // Answers held back until their time (delay_answers), with the plug
     // epoch they were given in.
     struct Later
@@ -112,7 +119,7 @@ void release_due(Device &d)
     const qint64 now = link_clock::now_ms();
     while (!d.later.empty() && d.later.front().due <= now) {
         if (d.present && d.later.front().epoch == d.epoch) {
-            d.input.push_back({std::move(d.later.front().report), d.later.front().write_no});
+            d.queue(std::move(d.later.front().report), d.later.front().write_no);
         }
         d.later.pop_front();
     }
@@ -343,7 +350,8 @@ void blip_leaving(const std::string &path, const Bytes &report)
     if (Device *d = find(s, path)) {
         if (d->present) {
             ++d->epoch;
-            d->input.push_back({padded(report), -1});
+            d->queue(padded(report), -1);
+            d->keep_across_open = true;
         }
     }
     s.notify();
@@ -379,7 +387,7 @@ void push_report(const std::string &path, const Bytes &report)
     std::lock_guard<std::mutex> lock(s.mutex);
     if (Device *d = find(s, path)) {
         if (d->present)
-            d->input.push_back({padded(report), -1});
+            d->queue(padded(report), -1);
     }
     s.notify();
 }
@@ -639,6 +647,8 @@ hid_device *hid_open_path(const char *path)
     auto h = std::make_unique<hid_device_>();
     h->path = path;
     h->epoch = d->epoch;
+    h->since = d->keep_across_open && !d->input.empty() ? d->input.front().seq : d->arrivals;
+    d->keep_across_open = false;
     hid_device *raw = h.get();
     s.all_handles.push_back(std::move(h));
     ++d->opens;
@@ -737,7 +747,7 @@ int hid_write(hid_device *dev, const unsigned char *data, size_t length)
                 if (hold)
                     d->later.push_back({due, epoch, padded(std::move(a)), write_no});
                 else
-                    d->input.push_back({padded(std::move(a)), write_no});
+                    d->queue(padded(std::move(a)), write_no);
             }
         }
         s.notify();
@@ -773,8 +783,12 @@ int hid_read_timeout(hid_device *dev, unsigned char *data, size_t length, int mi
     } reading(s, dev);
     auto ready = [&] {
         Device *d = alive(s, dev);
-        if (d)
+        if (d) {
             release_due(*d);
+            // Came before this handle opened: went to handles now gone.
+            while (!d->input.empty() && d->input.front().seq < dev->since)
+                d->input.pop_front();
+        }
         return !d || d->read_fails || d->fail_reads_left > 0 || !d->input.empty();
     };
     // Wakes for held-back answers falling due, too. Read slices and delays

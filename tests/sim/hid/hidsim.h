@@ -18,7 +18,8 @@ namespace hidsim {
 using Bytes = std::vector<uint8_t>;
 
 // A virtual instrument: gets every output report written to it and queues
-// input reports (64 bytes each) for hid_read_timeout to return.
+// input reports (64 bytes each) for hid_read_timeout to return. As with
+// hidraw, a handle reads only the reports that arrive while it is open.
 class Instrument
 {
 public:
@@ -93,7 +94,9 @@ void set_answers_twice(const std::string &path, bool twice);
 // busy bus holds it); hid_write returns after that.
 void set_write_delay(const std::string &path, int ms);
 // As blip(), but the reports queued for reading stay queued, with `report`
-// after them: the next handle opened reads them first.
+// after them: the next handle opened reads them first (a host that keeps a
+// device's reports across handles; hidraw gives a new handle only what
+// arrives after it opened, as every other open here does).
 void blip_leaving(const std::string &path, const Bytes &report);
 
 // Every report written to the path so far, in order, as written.
