@@ -48,7 +48,9 @@ double ModelFrame::span_lower(double newest, double first, double latest, int in
         return first;
     // In doubles: an unsigned difference of a clock that went back wrapped
     // the axis across 136 years.
-    return std::min(newest, std::max(first, latest - k_spans[index]));
+    // The span's seconds before the newest reading; the axis reaches on to
+    // the latest point, so those before it are in view too.
+    return std::max(first, std::min(newest, latest) - k_spans[index]);
 }
 
 void ModelFrame::apply_time_span(quint32 last)

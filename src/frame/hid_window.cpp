@@ -120,10 +120,11 @@ void add_stored_point(ModelFrame &frame, Series *series, quint32 key, double val
 
 bool add_realtime_reading(ModelFrame &frame, Series *series, quint32 key, double reading, int mode, bool margin)
 {
-    frame.rt_last_time = key;   // drawn or not, the newest reading
     if (!series->add_reading(double(key), reading, mode))
         return false;
-    fit_realtime(frame, series, key, margin);
+    // The span ends at the newest point: a reading with none (no number)
+    // leaves the graph where it was.
+    fit_realtime(frame, series, series->isEmpty() ? key : quint32(series->newest_key()), margin);
     return true;
 }
 
@@ -147,9 +148,9 @@ void show_series_as(ModelFrame &frame, Series *series, int mode, const std::func
     }
     const quint32 last = quint32(series->last_key());
     if (realtime) {
-        // The newest reading's time, not the latest key: a clock set back
+        // The newest point's time, not the latest key: a clock set back
         // put the newest reading before others.
-        fit_realtime(frame, series, frame.rt_last_time != 0 ? frame.rt_last_time : last, margin);
+        fit_realtime(frame, series, quint32(series->newest_key()), margin);
     } else {
         fit_stored(frame, series, last, margin);
         replot_soon(series->plot());

@@ -90,6 +90,16 @@ void Series::set_values(const QSharedPointer<QCPGraphDataContainer> &source, con
     m_data->set(points, true);
 }
 
+double Series::newest_key() const
+{
+    for (int i = m_kept.size() - 1; i >= 0; --i) {
+        const Kept &k = m_kept[i];
+        if (k.mode == m_mode && k.drawn && !std::isnan(m_to_shown ? m_to_shown(k.reading) : k.reading))
+            return k.key;
+    }
+    return last_key();
+}
+
 double Series::last_key() const
 {
     return m_data->isEmpty() ? 0.0 : (m_data->constEnd() - 1)->key;

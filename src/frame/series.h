@@ -44,6 +44,9 @@ public:
     bool isEmpty() const { return m_data->isEmpty(); }
     int size() const { return m_data->size(); }
     double last_key() const;
+    // The key of the last point added of the mode shown (the latest key
+    // when the clock only went forward; after it went back, an earlier one).
+    double newest_key() const;
     const QSharedPointer<QCPGraphDataContainer> &data() const { return m_data; }
 
 private:

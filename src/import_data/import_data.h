@@ -121,7 +121,7 @@ private:
     bool load_rows(bool thermometer, bool key_as_text, const std::function<bool(int)> &keep,
                    const std::function<bool(int, int, double)> &values);
     // `row`, `column`: the cell's place in the sheet, named when it is unreadable.
-    bool unit_cell(const QString &cell, const viewer_units::Family &family, const QString &row_unit, int channel,
+    bool unit_cell(const struct ValueCell &cell, const viewer_units::Family &family, const QString &row_unit, int channel,
                    double key, bool thermometer, QString *shown, QString *shown_unit, int row, int column);
     // Shows a cell whose number the viewer cannot hold as such, and tells it
     // (a log line, and notice()) on opening.

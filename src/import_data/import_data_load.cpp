@@ -7,7 +7,6 @@
 #include "viewer_units.h"
 #include "frame/decimal.h"
 
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
@@ -140,7 +139,7 @@ void import_data::set_item(int row, int col, const QString &text)
 
 void import_data::add_value(int channel, double key, frame::Wide units, int decimals, int box_decimals)
 {
-    const double value = frame::units_text(units, decimals).toDouble();
+    const double value = frame::units_value(units, decimals);
     row_values.append(value);
     m_row_has_reading = true;
     if (channel >= statistics.items.size() || channel >= channel_data.size() || channel >= m_shown.size())
@@ -258,11 +257,34 @@ bool import_data::load_rows(bool thermometer, bool key_as_text, const std::funct
 // What a value cell holds.
 enum class Held { Missing, Text, Number, Unreadable };
 
+// A value cell as the sheet holds it: a number cell's double (its text is
+// made only where it is shown as written), else its text.
+struct ValueCell
+{
+    bool is_number = false;
+    double number = 0;
+    QString text;
+    QString written() const { return is_number ? workbook::number_text(number) : text; }
+};
+
+static ValueCell value_cell(const workbook::Sheet &sheet, int row, int col)
+{
+    ValueCell v;
+    v.is_number = sheet.number(row, col, &v.number);
+    if (!v.is_number)
+        v.text = sheet.cell(row, col);
+    return v;
+}
+
 // A cell's reading; Text for a cell without a number (shown as it is),
 // Unreadable for a number the model cannot hold (10^15 or more, "inf",
 // "nan", or a number cell the workbook could not read, "#NUM!").
-static Held read_cell(const QString &cell, bool thermometer, frame::Reading *reading)
+static Held read_cell(const ValueCell &value, bool thermometer, frame::Reading *reading)
 {
+    // A number cell is read from its double, without a text of it.
+    if (value.is_number)
+        return frame::read_reading(value.number, reading) == frame::ReadResult::Read ? Held::Number : Held::Unreadable;
+    const QString &cell = value.text;
     if (cell == k_null || (thermometer && cell == k_no_data))
         return Held::Missing;
     const QString number = viewer_units::number_text(cell);
@@ -280,7 +302,7 @@ static Held read_cell(const QString &cell, bool thermometer, frame::Reading *rea
 // unit the viewer does not know (either of them null) leaves the number
 // as held. `shown`: the text of the cell; `units`/`decimals` the value
 // shown. `finer`: the decimals shown when more than `to` has, else 0.
-static Held value_in(const QString &cell, bool thermometer, const viewer_units::Family &family,
+static Held value_in(const ValueCell &cell, bool thermometer, const viewer_units::Family &family,
                      const viewer_units::Unit *from, const viewer_units::Unit *to, QString *shown,
                      frame::Wide *units, int *decimals, int *finer = nullptr)
 {
@@ -289,7 +311,7 @@ static Held value_in(const QString &cell, bool thermometer, const viewer_units::
     frame::Reading r;
     const Held held = read_cell(cell, thermometer, &r);
     if (held != Held::Number) {
-        *shown = held == Held::Missing ? k_null : cell;
+        *shown = held == Held::Missing ? k_null : cell.written();
         return held;
     }
     if (!from || !to) {
@@ -309,14 +331,14 @@ static Held value_in(const QString &cell, bool thermometer, const viewer_units::
 
 // A number shown as held, with at least the given decimals (none: as
 // held). `shown_decimals`: those it is shown with.
-static Held plain_value(const QString &cell, int decimals, QString *shown, frame::Wide *units,
+static Held plain_value(const ValueCell &cell, int decimals, QString *shown, frame::Wide *units,
                         int *shown_decimals)
 {
     static const viewer_units::Unit same{QString(), 1, 1, 0, 0};
     frame::Reading r;
     const Held held = read_cell(cell, false, &r);
     if (held != Held::Number) {
-        *shown = held == Held::Missing ? k_null : cell;
+        *shown = held == Held::Missing ? k_null : cell.written();
         return held;
     }
     const int d = decimals < 0 ? r.scale : std::max(decimals, viewer_units::significant_decimals(r));
@@ -329,7 +351,7 @@ static Held plain_value(const QString &cell, int decimals, QString *shown, frame
 // the graph and statistics: in the unit chosen on the viewer, else the
 // table in the row's own unit (as the window showed it) and the graph and
 // statistics in one unit for the whole file, `unit`.
-bool import_data::unit_cell(const QString &cell, const viewer_units::Family &family, const QString &row_unit,
+bool import_data::unit_cell(const ValueCell &cell, const viewer_units::Family &family, const QString &row_unit,
                             int channel, double key, bool thermometer, QString *shown, QString *shown_unit,
                             int row, int column)
 {
@@ -351,11 +373,11 @@ bool import_data::unit_cell(const QString &cell, const viewer_units::Family &fam
         held = value_in(cell, thermometer, family, from, kept, &ignored, &units, &decimals, &finer);
     }
     if (held == Held::Unreadable) {
-        mark_unreadable(row, column, cell, shown);
+        mark_unreadable(row, column, cell.written(), shown);
         return false;
     }
     if (held == Held::Number && !from) {
-        *shown = cell;
+        *shown = cell.written();
         if (!m_told)
             m_unknown_unit.add(row);
     }
@@ -376,7 +398,7 @@ void import_data::KQ240_load_table()
         const QString row_unit = m_sheet.cell(r, cols);
         for (int c = 2; c <= cols - 1; ++c) {
             QString shown, shown_unit;
-            if (unit_cell(m_sheet.cell(r, c), family, row_unit, c - 2, key, true, &shown, &shown_unit, r, c))
+            if (unit_cell(value_cell(m_sheet, r, c), family, row_unit, c - 2, key, true, &shown, &shown_unit, r, c))
                 shown += shown_unit;
             set_item(table_row, c - 1, shown);
         }
@@ -395,13 +417,13 @@ void import_data::KQ257_load_table()
     const viewer_units::Family &family = viewer_units::temperature(2);
     load_rows(false, true, nullptr, [&](int table_row, int r, double key) {
         QString shown, shown_unit;
-        const bool number = unit_cell(m_sheet.cell(r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
+        const bool number = unit_cell(value_cell(m_sheet, r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
                                       &shown_unit, r, 2);
         set_item(table_row, 1, shown);
         set_item(table_row, 2, number ? shown_unit : m_sheet.cell(r, 3));
         frame::Wide v = 0;
         int decimals = 0;
-        const Held humidity = plain_value(m_sheet.cell(r, 4), 2, &shown, &v, &decimals);
+        const Held humidity = plain_value(value_cell(m_sheet, r, 4), 2, &shown, &v, &decimals);
         if (humidity == Held::Number)
             add_value(1, key, v, decimals, decimals);
         else if (humidity == Held::Unreadable)
@@ -424,7 +446,7 @@ void import_data::load_unit_pairs(const viewer_units::Family &family)
         return;
     load_rows(false, false, nullptr, [&](int table_row, int r, double key) {
         QString shown, shown_unit;
-        const bool number = unit_cell(m_sheet.cell(r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
+        const bool number = unit_cell(value_cell(m_sheet, r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
                                       &shown_unit, r, 2);
         set_item(table_row, 1, shown);
         set_item(table_row, 2, number ? shown_unit : m_sheet.cell(r, 3));
@@ -455,7 +477,7 @@ void import_data::KQ278_load_table()
     load_rows(false, false, nullptr, [&](int table_row, int r, double key) {
         QString shown, shown_unit;
         if (split) {
-            const bool number = unit_cell(m_sheet.cell(r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
+            const bool number = unit_cell(value_cell(m_sheet, r, 2), family, m_sheet.cell(r, 3), 0, key, false, &shown,
                                           &shown_unit, r, 2);
             set_item(table_row, 1, shown);
             set_item(table_row, 2, number ? shown_unit : m_sheet.cell(r, 3));
@@ -464,8 +486,8 @@ void import_data::KQ278_load_table()
             return true;
         }
         // A stored row carries its unit after the value.
-        const QString cell = m_sheet.cell(r, 2);
-        const viewer_units::Unit *u = viewer_units::find_suffix(family, cell);
+        const ValueCell cell = value_cell(m_sheet, r, 2);
+        const viewer_units::Unit *u = cell.is_number ? nullptr : viewer_units::find_suffix(family, cell.text);
         if (unit_cell(cell, family, u ? u->text : QString(), 0, key, false, &shown, &shown_unit, r, 2))
             shown += shown_unit;
         set_item(table_row, 1, shown);
@@ -489,7 +511,7 @@ void import_data::load_plain(const std::function<bool(int)> &keep, const QString
         int decimals = 0;
         // A reading of another mode is in the table only: a graph and its
         // statistics hold one mode.
-        const Held held = plain_value(m_sheet.cell(r, 2), -1, &shown, &v, &decimals);
+        const Held held = plain_value(value_cell(m_sheet, r, 2), -1, &shown, &v, &decimals);
         const QString row_mode = m_sheet.cell(r, 3);
         // A row that names no mode beside rows that do is on no graph.
         const bool modeless = row_mode.isEmpty() && !modes_in_file().contains(QString());
@@ -521,7 +543,7 @@ QStringList import_data::modes_in_file() const
         if (r < 3)
             continue;
         frame::Reading ignored;
-        if (read_cell(m_sheet.cell(r, 2), false, &ignored) != Held::Number)
+        if (read_cell(value_cell(m_sheet, r, 2), false, &ignored) != Held::Number)
             continue;   // no reading, or one shown as unreadable
         const QString mode = m_sheet.cell(r, 3);
         unnamed = unnamed || mode.isEmpty();
@@ -580,17 +602,5 @@ void import_data::KQ174_load_table()
     // Only the rows of the chosen mode, one after the other.
     load_plain([this](int r) { return unit.isEmpty() || m_sheet.cell(r, 3) == unit; }, shown);
     show_statistics(0, 2, QString());
-    // Beside rows of every mode the boxes name the one they hold, in their
-    // groups' titles (a wider label would widen the window), at most as
-    // wide as the longest of the tachometer's own modes.
-    const bool named = unit.isEmpty() && in_file.size() > 1;
-    for (QGroupBox *group : {ui->groupBox_11, ui->groupBox_12, ui->groupBox_13}) {
-        if (!group->property("plain_title").isValid())
-            group->setProperty("plain_title", group->title());
-        const QString plain = group->property("plain_title").toString();
-        const QFontMetrics fm(group->font());
-        const QString mode = fm.elidedText(shown, Qt::ElideRight, fm.horizontalAdvance(QStringLiteral("Contact RPM  ")));
-        group->setTitle(named ? QStringLiteral("%1 (%2)").arg(plain, mode) : plain);
-    }
     KQ174_set_plot();
 }

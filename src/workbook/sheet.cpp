@@ -14,24 +14,51 @@ void Sheet::set(int row, int col, const QString &text)
     put(row, col, text);
 }
 
-int Sheet::put(int row, int col, const QString &text)
+void Sheet::set_number(int row, int col, double value)
+{
+    put_number(row, col, value);
+}
+
+int Sheet::place(int row, int col)
 {
     if (row < 1 || col < 1 || row > k_sheet_rows || col > k_sheet_cols)
         return -1;
     if (!m_cells.isEmpty()) {
         Cell &last = m_cells.last();
-        if (row == last.row && col == last.col) {
-            last.text = text;   // the same cell again costs no room
-            return int(m_cells.size()) - 1;
-        }
+        if (row == last.row && col == last.col)
+            return int(m_cells.size()) - 1;   // the same cell again costs no room
         if (row < last.row || (row == last.row && col < last.col))
             m_sorted = false;
     }
-    m_cells.append(Cell{row, col, text});
+    m_cells.append(Cell{row, quint16(col), false, 0.0, QString()});
     m_index.clear();
     m_last_row = std::max(m_last_row, row);
     m_last_col = std::max(m_last_col, col);
     return int(m_cells.size()) - 1;
+}
+
+int Sheet::put(int row, int col, const QString &text)
+{
+    const int pos = place(row, col);
+    if (pos >= 0) {
+        Cell &c = m_cells[pos];
+        c.is_number = false;
+        c.number = 0;
+        c.text = text;
+    }
+    return pos;
+}
+
+int Sheet::put_number(int row, int col, double value)
+{
+    const int pos = place(row, col);
+    if (pos >= 0) {
+        Cell &c = m_cells[pos];
+        c.is_number = true;
+        c.number = value;
+        c.text = QString();
+    }
+    return pos;
 }
 
 // Cells in row then column order, a later write of a cell winning; then one
@@ -72,13 +99,28 @@ std::pair<int, int> Sheet::span(int row) const
     return {it->first, next == m_index.cend() ? int(m_cells.size()) : next->first};
 }
 
-QString Sheet::cell(int row, int col) const
+const Sheet::Cell *Sheet::find(int row, int col) const
 {
     const std::pair<int, int> s = span(row);
     const auto begin = m_cells.cbegin() + s.first;
     const auto end = m_cells.cbegin() + s.second;
     const auto it = std::lower_bound(begin, end, col, [](const Cell &c, int k) { return c.col < k; });
-    return it != end && it->col == col ? it->text : QString();
+    return it != end && it->col == col ? &*it : nullptr;
+}
+
+QString Sheet::cell(int row, int col) const
+{
+    const Cell *c = find(row, col);
+    return !c ? QString() : c->is_number ? number_text(c->number) : c->text;
+}
+
+bool Sheet::number(int row, int col, double *value) const
+{
+    const Cell *c = find(row, col);
+    if (!c || !c->is_number)
+        return false;
+    *value = c->number;
+    return true;
 }
 
 QStringList Sheet::row(int row) const
@@ -88,7 +130,7 @@ QStringList Sheet::row(int row) const
     for (int i = s.first; i < s.second; ++i) {
         while (out.size() < m_cells[i].col - 1)
             out.append(QString());
-        out.append(m_cells[i].text);
+        out.append(m_cells[i].is_number ? number_text(m_cells[i].number) : m_cells[i].text);
     }
     return out;
 }

@@ -81,21 +81,20 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Text with the five entities and character references resolved; false for
-// any other reference or a carriage return (which XML would normalise).
-bool decode(const char *p, int n, QString *out)
+// Text with the five entities and character references resolved, added
+// to out in UTF-8; false for any other reference or a carriage return
+// (which XML would normalise).
+bool decode(const char *p, int n, std::string *out)
 {
     if (std::memchr(p, '\r', size_t(n)))
         return false;
     if (!std::memchr(p, '&', size_t(n))) {
-        *out = QString::fromUtf8(p, n);
+        out->append(p, size_t(n));
         return true;
     }
-    QByteArray plain;
-    plain.reserve(n);
     for (int i = 0; i < n; ++i) {
         if (p[i] != '&') {
-            plain.append(p[i]);
+            out->push_back(p[i]);
             continue;
         }
         const void *semi = std::memchr(p + i, ';', size_t(n - i));
@@ -104,28 +103,28 @@ bool decode(const char *p, int n, QString *out)
         const int end = int(static_cast<const char *>(semi) - p);
         const QByteArray name(p + i + 1, end - i - 1);
         if (name == "lt")
-            plain.append('<');
+            out->push_back('<');
         else if (name == "gt")
-            plain.append('>');
+            out->push_back('>');
         else if (name == "amp")
-            plain.append('&');
+            out->push_back('&');
         else if (name == "quot")
-            plain.append('"');
+            out->push_back('"');
         else if (name == "apos")
-            plain.append('\'');
+            out->push_back('\'');
         else if (name.startsWith('#')) {
             bool ok = false;
             const uint code = name.startsWith("#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
             if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                 return false;
             const char32_t c = char32_t(code);
-            plain.append(QString::fromUcs4(&c, 1).toUtf8());
+            const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+            out->append(utf8.constData(), size_t(utf8.size()));
         } else {
             return false;
         }
         i = end;
     }
-    *out = QString::fromUtf8(plain);
     return true;
 }
 
@@ -141,9 +140,14 @@ QByteArray local_name(const char *p, int n)
     return QByteArray::fromRawData(p, n);
 }
 
-// The r, t and s attributes of a start tag's text after its name; false for
-// attribute syntax it does not know.
-bool attributes(const char *p, int n, QByteArray *r, QByteArray *t, QByteArray *s)
+bool same(const char *p, int n, const char *word)
+{
+    return int(std::strlen(word)) == n && std::memcmp(p, word, size_t(n)) == 0;
+}
+
+// The r, t and s attributes of a start tag's text after its name (and ref,
+// the dimension's); false for attribute syntax it does not know.
+bool attributes(const char *p, int n, std::string *r, std::string *t, std::string *s, std::string *ref = nullptr)
 {
     int i = 0;
     for (;;) {
@@ -154,7 +158,7 @@ bool attributes(const char *p, int n, QByteArray *r, QByteArray *t, QByteArray *
         const int name_start = i;
         while (i < n && p[i] != '=' && !is_space(p[i]))
             ++i;
-        const QByteArray name = local_name(p + name_start, i - name_start);
+        const int name_len = i - name_start;
         while (i < n && is_space(p[i]))
             ++i;
         if (i >= n || p[i] != '=')
@@ -170,22 +174,39 @@ bool attributes(const char *p, int n, QByteArray *r, QByteArray *t, QByteArray *
             ++i;
         if (i >= n)
             return false;
-        const QByteArray value(p + value_start, i - value_start);
+        const char *value = p + value_start;
+        const int value_len = i - value_start;
         ++i;
-        if (value.contains('&') || value.contains('<'))
+        if (std::memchr(value, '&', size_t(value_len)) || std::memchr(value, '<', size_t(value_len)))
             return false;
         // Only unprefixed attributes name the cell.
-        if (std::memchr(p + name_start, ':', size_t(name.size())) == nullptr) {
-            if (name == "r")
-                *r = value;
-            else if (name == "t")
-                *t = value;
-            else if (name == "s")
-                *s = value;
+        if (std::memchr(p + name_start, ':', size_t(name_len)) == nullptr) {
+            const char *name = p + name_start;
+            if (same(name, name_len, "r"))
+                r->assign(value, size_t(value_len));
+            else if (same(name, name_len, "t"))
+                t->assign(value, size_t(value_len));
+            else if (same(name, name_len, "s"))
+                s->assign(value, size_t(value_len));
+            else if (ref && same(name, name_len, "ref"))
+                ref->assign(value, size_t(value_len));
         }
     }
 }
 
+}
+
+int utf16_length(const std::string &utf8)
+{
+    int n = 0;
+    for (const char c : utf8) {
+        const uchar u = uchar(c);
+        if ((u & 0xC0) != 0x80)
+            ++n;          // a character starts
+        if (u >= 0xF0)
+            ++n;          // one past the basic plane: two UTF-16 units
+    }
+    return n;
 }
 
 Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
@@ -200,6 +221,7 @@ Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
     enum { None, V, T } collecting = None;
     std::string text;
     Cell cell;
+    std::string r, dimension, ignored;
 
     // A UTF-16 document is left to the full reader.
     while (in.size() < 2)
@@ -223,7 +245,7 @@ Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
         }
         if (collecting != None) {
             text.append(in.at(0), size_t(lt));
-            if (max_raw > 0 && text.size() + size_t(cell.value.size()) > max_raw) {
+            if (max_raw > 0 && text.size() + cell.value.size() > max_raw) {
                 if (too_long)
                     *too_long = cell;
                 return Result::TooLong;
@@ -293,10 +315,11 @@ Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
             if (name == "v" && collecting == V) {
                 collecting = None;
                 if (in_cell) {
+                    cell.value.clear();
                     if (!decode(text.data(), int(text.size()), &cell.value))
                         return Result::Unknown;
                     cell.has_value = true;
-                    if (events.max_text > 0 && cell.value.size() > events.max_text) {
+                    if (events.max_text > 0 && utf16_length(cell.value) > events.max_text) {
                         if (too_long)
                             *too_long = cell;
                         return Result::TooLong;
@@ -304,11 +327,9 @@ Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
                 }
             } else if (name == "t" && collecting == T) {
                 collecting = None;
-                QString part;
-                if (!decode(text.data(), int(text.size()), &part))
+                if (!decode(text.data(), int(text.size()), &cell.value))
                     return Result::Unknown;
-                cell.value += part;
-                if (events.max_text > 0 && cell.value.size() > events.max_text) {
+                if (events.max_text > 0 && utf16_length(cell.value) > events.max_text) {
                     if (too_long)
                         *too_long = cell;
                     return Result::TooLong;
@@ -335,19 +356,30 @@ Result scan_sheet(const Read &read, const Events &events, Cell *too_long)
         const QByteArray name = local_name(tag, name_len);
         if (name.isEmpty() || collecting != None)
             return Result::Unknown;   // markup inside a value
-        QByteArray r, t, style;
-        if (!attributes(tag + name_len, tag_len - name_len, &r, &t, &style))
+        const bool is_cell = name == "c";
+        const bool is_dimension = name == "dimension";
+        // A cell's attributes go straight to it; others are only looked at.
+        if (is_cell) {
+            cell.ref.clear();
+            cell.type.clear();
+            cell.style.clear();
+            cell.value.clear();
+            cell.has_value = false;
+        }
+        r.clear();
+        dimension.clear();
+        if (!attributes(tag + name_len, tag_len - name_len, is_cell ? &cell.ref : &r, is_cell ? &cell.type : &ignored,
+                        is_cell ? &cell.style : &ignored, is_dimension ? &dimension : nullptr))
             return Result::Unknown;
         seen_root = true;
         if (name == "sheetData") {
             events.sheet_data();
+        } else if (is_dimension) {
+            if (events.dimension && !dimension.empty() && !events.dimension(dimension))
+                return Result::Stopped;
         } else if (name == "row") {
             events.row(r);
-        } else if (name == "c") {
-            cell = Cell();
-            cell.ref = r;
-            cell.type = t;
-            cell.style = style;
+        } else if (is_cell) {
             in_cell = !empty;
             if (empty && !events.cell(cell))
                 return Result::Stopped;

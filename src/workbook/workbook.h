@@ -77,10 +77,14 @@ namespace detail {
 const int k_sheet_rows = 1048576;
 const int k_sheet_cols = 16384;
 
+// A cell: a number cell holds its double (no text is made for it unless
+// asked), any other its text.
 struct SheetCell
 {
     int row;
-    int col;
+    quint16 col;        // below k_sheet_cols + 1
+    bool is_number;
+    double number;
     QString text;
 };
 }
@@ -99,12 +103,16 @@ public:
     // The highest row and column that hold a cell.
     int row_count() const { return m_last_row; }
     int column_count() const { return m_last_col; }
-    // Text of a cell; empty for a cell that is missing.
+    // Text of a cell; empty for a cell that is missing. A number cell gives
+    // number_text of its value.
     QString cell(int row, int col) const;
+    // A number cell's value; false for any other cell (a text, a missing one).
+    bool number(int row, int col, double *value) const;
     QStringList row(int row) const;
     // The rows that hold a cell, in order.
     QVector<int> rows() const;
     void set(int row, int col, const QString &text);
+    void set_number(int row, int col, double value);
 
 private:
     friend class SheetFill;
@@ -116,6 +124,9 @@ private:
     };
     // The cell's position among the cells, -1 when it lies off the sheet.
     int put(int row, int col, const QString &text);
+    int put_number(int row, int col, double value);
+    int place(int row, int col);   // the cell's slot, emptied
+    const Cell *find(int row, int col) const;
     void build_index() const;
     std::pair<int, int> span(int row) const;
 
@@ -157,6 +168,7 @@ bool special_file(const QString &path, QString *why = nullptr);
 
 // The text the reader gives for a numeric cell's value.
 QString number_text(const QString &value);
+QString number_text(double value);
 
 }
 

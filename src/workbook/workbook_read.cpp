@@ -10,7 +10,11 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include <unzip.h>
 
@@ -35,6 +39,7 @@ class SheetFill
 public:
     explicit SheetFill(Sheet *sheet) : m_sheet(sheet) {}
     int put(int row, int col, const QString &text) { return m_sheet->put(row, col, text); }
+    int put_number(int row, int col, double value) { return m_sheet->put_number(row, col, value); }
     void give_text(int pos, const QString &text) { m_sheet->m_cells[pos].text = text; }
     const detail::SheetCell &cell(int pos) const { return m_sheet->m_cells[pos]; }
 
@@ -54,11 +59,10 @@ QString resolve_target(const QString &base_dir, const QString &target)
 }
 
 // Column number of a reference such as "AB12" (1-based), 0 when none.
-int column_of(const QStringRef &ref)
+int column_of(const std::string &ref)
 {
     int col = 0;
-    for (QChar ch : ref) {
-        const char c = ch.toLatin1();
+    for (const char c : ref) {
         if (c >= 'A' && c <= 'Z')
             col = col * 26 + (c - 'A' + 1);
         else if (c >= 'a' && c <= 'z')
@@ -71,14 +75,46 @@ int column_of(const QStringRef &ref)
     return col;
 }
 
-int row_of(const QStringRef &ref)
+// The row of a reference, 0 when it has none that reads (as QString::toInt
+// reads the digits after the letters: a sign, no spaces).
+int row_of(const std::string &ref)
 {
-    int i = 0;
-    while (i < ref.size() && ref.at(i).isLetter())
+    size_t i = 0;
+    while (i < ref.size() && std::isalpha(uchar(ref[i])))
         ++i;
+    int row = 0;
+    const char *first = ref.data() + i;
+    const char *last = ref.data() + ref.size();
+    if (first < last && *first == '+')
+        ++first;
+    const std::from_chars_result r = std::from_chars(first, last, row);
+    return r.ec == std::errc() && r.ptr == last && first < last ? row : 0;
+}
+
+// A cell's number as QString::toDouble reads its text (spaces around it, a
+// sign); false when it reads as none or as no finite number.
+bool read_number(const std::string &v, double *out)
+{
+    const char *first = v.data();
+    const char *last = first + v.size();
+    while (first < last && std::isspace(uchar(*first)))
+        ++first;
+    while (last > first && std::isspace(uchar(last[-1])))
+        --last;
+    const char *digits = first < last && *first == '+' && last - first > 1 && first[1] != '-' ? first + 1 : first;
+    double d = 0;
+    const std::from_chars_result r = std::from_chars(digits, last, d);
+    if (r.ec == std::errc() && r.ptr == last && digits < last && std::isfinite(d)) {
+        *out = d;
+        return true;
+    }
+    // Forms the quick reader leaves (out of range, "inf"): as before, by text.
     bool ok = false;
-    const int row = ref.mid(i).toInt(&ok);
-    return ok ? row : 0;
+    d = QString::fromUtf8(v.data(), int(v.size())).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    *out = d;
+    return true;
 }
 
 // Appends the text of the current element, children's included, to text;
@@ -156,7 +192,12 @@ QString number_text(const QString &v)
         return v;
     bool ok = false;
     const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    return number_text(ok ? d : std::numeric_limits<double>::quiet_NaN());
+}
+
+QString number_text(double d)
+{
+    if (!std::isfinite(d))
         return QStringLiteral("#NUM!");
     return QString::number(d, 'f', QLocale::FloatingPointShortest);
 }
@@ -276,25 +317,29 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
     };
     QVector<SharedUse> uses;
     qint64 string_cells = 0;
-    // The same text in a column row after row (a unit) is kept once.
+    // The same text in a column row after row (a unit) is kept once: its
+    // bytes as read, and the text made of them.
     QVector<QString> last_in_column(64);
+    std::vector<std::string> last_bytes(64);
     bool saw_sheet_data = false;
     int row = 0;
     int col = 0;
-    const auto start_row = [&](const QStringRef &r) {
-        bool ok = false;
-        const int n = r.toInt(&ok);
+    const auto start_row = [&](const std::string &r) {
+        int n = 0;
+        const std::from_chars_result got = std::from_chars(r.data(), r.data() + r.size(), n);
+        const bool ok = !r.empty() && got.ec == std::errc() && got.ptr == r.data() + r.size();
         row = ok && n > 0 ? n : row + 1;
         col = 0;
     };
     // Moves to a cell's place (its reference, else after the one before);
     // false, with the reason, once the sheet goes past the limits.
     qint64 cells_seen = 0;
-    const auto place_cell = [&](const QStringRef &ref) {
-        const int c = ref.isEmpty() ? 0 : column_of(ref);
+    const auto place_cell = [&](const std::string &ref) {
+        const int c = ref.empty() ? 0 : column_of(ref);
         col = c > 0 ? c : col + 1;
-        if (!ref.isEmpty() && row_of(ref) > 0)
-            row = row_of(ref);
+        const int r = ref.empty() ? 0 : row_of(ref);
+        if (r > 0)
+            row = r;
         if (row <= 0)
             row = 1;
         ++cells_seen;
@@ -312,20 +357,32 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         return false;
     };
     // A cell written again in place no longer waits for a shared string.
-    const auto put = [&](const QString &text) {
-        const int pos = fill.put(row, col, text);
+    const auto placed = [&](int pos) {
         if (pos >= 0 && !uses.isEmpty() && uses.constLast().pos == pos)
             uses.removeLast();
         return pos;
     };
-    // style: the cell's format number, -1 for none.
-    const auto put_cell = [&](const QStringRef &ref, const QStringRef &type, int style, const QString &value) {
+    const auto put = [&](const QString &text) { return placed(fill.put(row, col, text)); };
+    // A text cell; bytes: its UTF-8, when the text is made of them.
+    const auto put_text = [&](QString text, const std::string *bytes) {
+        if (col <= last_in_column.size()) {
+            QString &last = last_in_column[col - 1];
+            if (last == text)
+                text = last;
+            else
+                last = text;
+            last_bytes[size_t(col - 1)] = bytes ? *bytes : std::string();
+        }
+        put(text);
+    };
+    const auto is = [](const std::string &type, const char *name) { return type == name; };
+    // style: the cell's format number, -1 for none; value in UTF-8.
+    const auto put_cell = [&](const std::string &ref, const std::string &type, int style, const std::string &value) {
         if (!place_cell(ref))
             return false;
-        QString text;
-        if (type == QLatin1String("s")) {
+        if (is(type, "s")) {
             bool ok = false;
-            const int i = value.trimmed().toInt(&ok);
+            const int i = QByteArray::fromRawData(value.data(), int(value.size())).trimmed().toInt(&ok);
             if (!ok || i < 0) {
                 why = QCoreApplication::translate("workbook", "%1: cell %2 names a missing shared string").arg(sheet_member, cell_name(row, col));
                 return false;
@@ -335,31 +392,50 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             if (pos >= 0)
                 uses.append(SharedUse{pos, i});
             return true;
-        } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e")) {
-            text = value;
-        } else if (type == QLatin1String("b")) {
-            text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        } else if (type == QLatin1String("d")) {
+        }
+        if (is(type, "inlineStr") || is(type, "str") || is(type, "e")) {
+            // A text as the row before it in its column costs no new text.
+            if (col <= last_in_column.size() && !value.empty() && last_bytes[size_t(col - 1)] == value)
+                put(last_in_column[col - 1]);
+            else
+                put_text(QString::fromUtf8(value.data(), int(value.size())), &value);
+            return true;
+        }
+        QString text;
+        if (is(type, "b")) {
+            text = QByteArray::fromRawData(value.data(), int(value.size())).trimmed() == "1" ? QStringLiteral("TRUE")
+                                                                                             : QStringLiteral("FALSE");
+        } else if (is(type, "d")) {
             // Dates belong to the time column; elsewhere the cell is kept as written.
+            const QString written = QString::fromUtf8(value.data(), int(value.size()));
             if (col == 1)
-                text = dates::iso_text(value);
+                text = dates::iso_text(written);
             if (text.isEmpty())
-                text = value;
+                text = written;
         } else {
             // A reading shown through a date format elsewhere is still the reading.
+            double d = 0;
+            const bool number = read_number(value, &d);
             if (col == 1 && style >= 0 && style < date_styles.size() && date_styles[style])
-                text = dates::serial_text(value.trimmed().toDouble(), date1904);
-            if (text.isEmpty())
-                text = number_text(value);
+                text = dates::serial_text(number ? d : 0.0, date1904);
+            const bool blank = QByteArray::fromRawData(value.data(), int(value.size())).trimmed().isEmpty();
+            if (text.isEmpty() && blank) {
+                text = QString::fromUtf8(value.data(), int(value.size()));   // no number: as written
+            } else if (text.isEmpty()) {
+                // Kept as the number itself: its text is made only if asked.
+                if (!number) {
+                    put_text(QStringLiteral("#NUM!"), nullptr);
+                    return true;
+                }
+                placed(fill.put_number(row, col, d));
+                if (col <= last_in_column.size()) {
+                    last_in_column[col - 1] = QString();
+                    last_bytes[size_t(col - 1)].clear();
+                }
+                return true;
+            }
         }
-        if (col <= last_in_column.size()) {
-            QString &last = last_in_column[col - 1];
-            if (last == text)
-                text = last;
-            else
-                last = text;
-        }
-        put(text);
+        put_text(text, nullptr);
         return true;
     };
 
@@ -367,18 +443,37 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
     scan::Events events;
     events.max_text = limits.max_text;
     events.sheet_data = [&] { saw_sheet_data = true; };
-    events.row = [&](const QByteArray &r) {
-        const QString text = QString::fromLatin1(r);
-        start_row(QStringRef(&text));
-    };
+    events.row = start_row;
     events.cell = [&](const scan::Cell &c) {
-        const QString ref = QString::fromLatin1(c.ref);
         if (!c.has_value)
-            return place_cell(QStringRef(&ref));
-        const QString type = QString::fromLatin1(c.type);
-        bool ok = false;
-        const int style = c.style.isEmpty() ? -1 : c.style.toInt(&ok);
-        return put_cell(QStringRef(&ref), QStringRef(&type), ok ? style : -1, c.value);
+            return place_cell(c.ref);
+        int style = -1;
+        if (!c.style.empty()) {
+            const std::from_chars_result got = std::from_chars(c.style.data(), c.style.data() + c.style.size(), style);
+            if (got.ec != std::errc() || got.ptr != c.style.data() + c.style.size())
+                style = -1;
+        }
+        return put_cell(c.ref, c.type, style, c.value);
+    };
+    // A sheet that says it spans more cells than allowed is refused before
+    // its cells are read (a sheet that says less is held to the limits as
+    // it is read).
+    events.dimension = [&](const std::string &ref) {
+        const size_t colon = ref.find(':');
+        const std::string first = ref.substr(0, colon);
+        const std::string last = colon == std::string::npos ? first : ref.substr(colon + 1);
+        const qint64 rows = qint64(row_of(last)) - row_of(first) + 1;
+        const qint64 cols = qint64(column_of(last)) - column_of(first) + 1;
+        if (row_of(first) <= 0 || column_of(first) <= 0 || rows <= 0 || cols <= 0 || limits.max_cells <= 0
+            || rows * cols <= limits.max_cells)
+            return true;
+        why = QCoreApplication::translate("workbook", "%1 spans %2 rows of %3 columns (%4), more than %5 cells")
+                  .arg(sheet_member)
+                  .arg(rows)
+                  .arg(cols)
+                  .arg(QString::fromStdString(ref))
+                  .arg(limits.max_cells);
+        return false;
     };
     {
         MemberDevice device(zip.handle, bounds.max_run);
@@ -390,7 +485,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
         if (quick == scan::Result::Stopped)
             return fail(why);
         if (quick == scan::Result::TooLong) {
-            too_long(long_cell.ref.isEmpty() ? cell_name(row, col + 1) : QString::fromLatin1(long_cell.ref));
+            too_long(long_cell.ref.empty() ? cell_name(row, col + 1) : QString::fromStdString(long_cell.ref));
             return fail(why);
         }
         if (quick == scan::Result::Damaged)
@@ -402,6 +497,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
             uses.clear();
             string_cells = 0;
             last_in_column.fill(QString());
+            std::fill(last_bytes.begin(), last_bytes.end(), std::string());
             saw_sheet_data = false;
             row = col = 0;
             cells_seen = 0;
@@ -417,7 +513,7 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                     if (xml.name() == QLatin1String("sheetData")) {
                         saw_sheet_data = true;
                     } else if (xml.name() == QLatin1String("row")) {
-                        start_row(xml.attributes().value(QLatin1String("r")));
+                        start_row(xml.attributes().value(QLatin1String("r")).toString().toStdString());
                     } else if (xml.name() == QLatin1String("c")) {
                         const QXmlStreamAttributes attrs = xml.attributes();
                         const QStringRef ref = attrs.value(QLatin1String("r"));
@@ -449,11 +545,12 @@ bool read_first_sheet(const QString &path, Sheet *sheet, QString *error, const R
                             }
                         }
                         if (!has_value) {
-                            if (!place_cell(ref))
+                            if (!place_cell(ref.toString().toStdString()))
                                 return false;
                             continue;
                         }
-                        if (!put_cell(ref, type, styled ? style : -1, value))
+                        if (!put_cell(ref.toString().toStdString(), type.toString().toStdString(), styled ? style : -1,
+                                      value.toStdString()))
                             return false;
                     }
                 }

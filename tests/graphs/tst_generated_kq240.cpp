@@ -563,7 +563,7 @@ private slots:
         testkit::seed_rows({1, 2, 3, 17, 19, 65, 68, 79, 81, 109, 110, 123, 134, 143, 148, 150, 169, 888});
     }
     void kq240() { QFETCH(quint32, seed); run_seed("kq240", "KQ240", seed); }
-    void kq2401_data() { testkit::seed_rows({1, 2, 3, 107, 111, 145}); }
+    void kq2401_data() { testkit::seed_rows({1, 2, 3, 107, 111, 145, 1457786529u}); }
     void kq2401() { QFETCH(quint32, seed); run_seed("kq2401", "KQ2401", seed); }
     void kq2402_data() { testkit::seed_rows({1, 2, 3, 62, 69, 158, 171}); }
     void kq2402() { QFETCH(quint32, seed); run_seed("kq2402", "KQ2402", seed); }

@@ -981,11 +981,15 @@ class tst_generated_windows : public QObject
 
 private slots:
     // One function a model, so that each can be run (and replayed) alone.
-    void kq285_data() { testkit::seed_rows({1, 2, 3521083309u, 3521083353u, 3521083368u, 3521083396u, 3521083399u}); }
+    void kq285_data()
+    {
+        testkit::seed_rows({1, 2, 3521083309u, 3521083353u, 3521083368u, 3521083396u, 3521083399u, 2535130297u,
+                            2535130382u, 2535130399u, 2535130434u});
+    }
     void kq285() { QFETCH(quint32, seed); run_seed("kq285", model("KQ285"), seed); }
-    void kq174_data() { testkit::seed_rows({1, 2, 5, 14, 17, 21, 25, 1683116887u}); }
+    void kq174_data() { testkit::seed_rows({1, 2, 5, 14, 17, 21, 25, 1683116887u, 256679490u, 256679520u, 256679583u}); }
     void kq174() { QFETCH(quint32, seed); run_seed("kq174", model("KQ174"), seed); }
-    void kq186_data() { testkit::seed_rows({1, 2}); }
+    void kq186_data() { testkit::seed_rows({1, 2, 408003934u, 408003949u, 408003998u, 408004096u}); }
     void kq186() { QFETCH(quint32, seed); run_seed("kq186", model("KQ186"), seed); }
     void kq263_data() { testkit::seed_rows({1, 2}); }
     void kq263() { QFETCH(quint32, seed); run_seed("kq263", model("KQ263"), seed); }

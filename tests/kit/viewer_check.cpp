@@ -257,30 +257,6 @@ QString check_channel(import_data &v, int k, const Channel &ch, QStringList *mod
                     .arg(keys.lower, 0, 'g', 17).arg(keys.upper, 0, 'g', 17)
                     .arg(values_range.lower, 0, 'g', 17).arg(values_range.upper, 0, 'g', 17);
     }
-    // Beside rows of several modes the boxes' labels name the one they hold.
-    if (ch.by_mode && k == 0) {
-        bool every_mode = false;
-        for (QRadioButton *r : group_radios(v))
-            every_mode = every_mode || (r->isChecked() && lists_every_mode(r));
-        QStringList modes_listed;
-        for (const Row &r : rows)
-            if (!modes_listed.contains(r.unit))
-                modes_listed << r.unit;
-        const bool named = every_mode && modes_listed.size() > 1;
-        for (const char *name : {"groupBox_11", "groupBox_12", "groupBox_13"}) {
-            const QGroupBox *group = v.findChild<QGroupBox *>(name);
-            if (!group)
-                return QStringLiteral("no %1").arg(name);
-            // A long mode is cut short in the title.
-            const bool says = mode.size() <= 11 ? group->title().endsWith(QStringLiteral(" (%1)").arg(mode))
-                                                : group->title().endsWith(QStringLiteral(")"))
-                                                      && group->title().contains(QStringLiteral(" (") + mode.left(3));
-            if (says != named || (!named && group->title().contains(QStringLiteral(" ("))))
-                return QStringLiteral("the boxes' title \"%1\" beside rows of %2 (%3 on view)")
-                    .arg(group->title(), modes_listed.join(", "), mode);
-        }
-    }
-
     const QString suffix = ch.box_suffix ? mode : QString();
     QStringList want;
     if (values.isEmpty()) {

@@ -15,9 +15,7 @@
 //   first row with a reading;
 // - every record can be seen: each mode of a row with a reading is on
 //   view under some radio (check_every_radio), or is told (check_told);
-// - every point inside both axes of the graph, each axis of some width;
-// - under "ALL" beside rows of several modes, the boxes' labels name the
-//   mode they hold.
+// - every point inside both axes of the graph, each axis of some width.
 #include <QString>
 #include <QStringList>
 

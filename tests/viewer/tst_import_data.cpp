@@ -1623,8 +1623,7 @@ wb.save(sys.argv[2])
                                                              {T1, "13.5", "m"}}));
         QCoreApplication::removeTranslator(&zh);
         QCOMPARE(v.findChild<QPushButton *>("print_table")->text(), QStringLiteral("打印表格"));
-        // Opened on ALL beside two modes: the title names the mode the boxes hold.
-        QCOMPARE(v.findChild<QGroupBox *>("groupBox_11")->title(), QStringLiteral("最大值 (Contact RPM)"));
+        QCOMPARE(v.findChild<QGroupBox *>("groupBox_11")->title(), QStringLiteral("最大值"));
         QCOMPARE(radios(v), (QStringList{"m", "m/min", "ft/min", "Contact RPM", "Photo RPM", "全部*"}));
         radio(v, "Contact RPM")->click();
         QCOMPARE(table_rows(v), 1);

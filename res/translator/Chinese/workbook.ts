@@ -24,6 +24,10 @@
         <translation>%1 在第 %2 行有单元格，超出了第 %3 行</translation>
     </message>
     <message>
+        <source>%1 spans %2 rows of %3 columns (%4), more than %5 cells</source>
+        <translation>%1 跨 %2 行、%3 列（%4），多于 %5 个单元格</translation>
+    </message>
+    <message>
         <source>%1 has more than %2 cells</source>
         <translation>%1 的单元格多于 %2 个</translation>
     </message>
