@@ -248,9 +248,10 @@ void HID_INTERDACE::end_upload(bool after_silence)
             return;
         if (last_cmd == 2) {
             ended = true;
-            // A frame begun and held at the end: what it held is lost, its
-            // length unknown.
-            if (holding_frame())
+            // A frame begun and held when the instrument fell silent: what
+            // it held is lost, its length unknown. When the link cut the
+            // upload short, the cut-short box tells what is missing.
+            if (after_silence && holding_frame())
                 m_upload.lost(bytes_taken(), holding_stored() ? 2 : -1);
             m_upload.close();
             for (const upload_assembler::Run &run : m_upload.take_runs())
